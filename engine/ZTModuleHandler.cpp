@@ -1,0 +1,183 @@
+#include "ZTModuleHandler.h"
+
+#include <zoetra/plugin_api.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <fnmatch.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "InstallPaths.h"
+
+namespace {
+
+const char* const kKindPatterns[] = {
+    "libldr*.so",
+    "libsvr*.so",
+    "libvidtrans/trn*.so",
+    "libvideofx/vfx*.so",
+    "libimports/imp*.so",
+    "libexports/exp*.so",
+    "libvidpath/vpt*.so",
+};
+
+const char* const kEntryNames[ENTRY_COUNT] = {
+    "isProject",       "initProject",  "exNextFrame",      "initDecodeFrame",
+    "decodeFrame",     "setTimecode",  "decodeAudio",      "moduleInfo",
+    "checkProjectData", "initEncodeFrame", "encodeFrame",  "endEncodeFrame",
+    "moduleGUI",       "setModuleGUIResult", "generateTransition", "transitionInfo",
+};
+
+// Case-insensitive in the C locale, ties broken case-sensitively, so the order never depends
+// on the user's locale.
+bool nameLess(const QString& a, const QString& b)
+{
+    const QByteArray la = a.toLocal8Bit(), lb = b.toLocal8Bit();
+    const int c = strcasecmp(la.constData(), lb.constData());
+    return c != 0 ? c < 0 : std::strcmp(la.constData(), lb.constData()) < 0;
+}
+
+} // namespace
+
+ZTModuleHandler::ZTModuleHandler() = default;
+
+ZTModuleHandler::ZTModuleHandler(int kind)
+{
+    initGetNextModule(kind);
+}
+
+ZTModuleHandler::ZTModuleHandler(const char* pattern)
+{
+    initGetNextModule(pattern);
+}
+
+ZTModuleHandler::~ZTModuleHandler()
+{
+    delete listing;
+}
+
+const char* ZTModuleHandler::patternForKind(int kind)
+{
+    if (kind < 0 || kind >= int(std::size(kKindPatterns)))
+        return nullptr;
+    return kKindPatterns[kind];
+}
+
+const char* ZTModuleHandler::entryName(int index)
+{
+    if (index < 0 || index >= ENTRY_COUNT)
+        return nullptr;
+    return kEntryNames[index];
+}
+
+void ZTModuleHandler::initGetNextModule(int kind)
+{
+    const char* p = patternForKind(kind);
+    initGetNextModule(p ? p : "");
+}
+
+void ZTModuleHandler::initGetNextModule(const char* newPattern)
+{
+    listingStarted = false;
+    index = 0;
+    pattern = QString::fromLocal8Bit(newPattern ? newPattern : "");
+    startListing();
+}
+
+void ZTModuleHandler::startListing()
+{
+    delete listing;
+    listing = new QStringList;
+
+    // A pattern may name a subdirectory of the module directory ("libvideofx/vfx*.so").
+    QString dirPath = zt::moduleDirectory();
+    QString namePattern = pattern;
+    const int slash = pattern.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        dirPath += QLatin1Char('/') + pattern.left(slash);
+        namePattern = pattern.mid(slash + 1);
+    }
+    const QString absDir = QDir(dirPath).absolutePath();
+    const QByteArray dirBytes = QFile::encodeName(absDir);
+    const QByteArray patBytes = namePattern.toLocal8Bit();
+
+    DIR* dir = opendir(dirBytes.constData());
+    if (!dir)
+        return;
+    QStringList names;
+    while (dirent* entry = readdir(dir)) {
+        if (fnmatch(patBytes.constData(), entry->d_name, FNM_PERIOD) != 0)
+            continue;
+        const QByteArray full = dirBytes + '/' + entry->d_name;
+        struct stat st {};
+        if (stat(full.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (access(full.constData(), R_OK) != 0)
+            continue;
+        names.append(QFile::decodeName(entry->d_name));
+    }
+    closedir(dir);
+
+    std::sort(names.begin(), names.end(), nameLess);
+    for (const QString& name : names)
+        listing->append(absDir + QLatin1Char('/') + name);
+}
+
+QString ZTModuleHandler::getNextModule()
+{
+    if (!listing)
+        return QString();
+    if (listingStarted)
+        ++index;
+    else
+        listingStarted = true;
+    if (index < 0 || index >= listing->size()) {
+        index = int(listing->size()); // stays past the end
+        return QString();
+    }
+    return listing->at(index);
+}
+
+zt::QLibrary* ZTModuleHandler::openLibFromName(const char* path)
+{
+    auto* lib = new zt::QLibrary(path);
+    if (!lib->isOpened()) {
+        delete lib;
+        return nullptr;
+    }
+    return lib;
+}
+
+void* ZTModuleHandler::getFunctionFromLib(zt::QLibrary* lib, int entry)
+{
+    const char* name = entryName(entry);
+    if (!name || !lib || !lib->isOpened())
+        return nullptr;
+    return lib->procAddress(name);
+}
+
+zt::QLibrary* ZTModuleHandler::getModuleLibForFile(int fd)
+{
+    initGetNextModule(Loaders);
+    for (QString path = getNextModule(); !path.isEmpty(); path = getNextModule()) {
+        zt::QLibrary* lib = openLibFromName(QFile::encodeName(path).constData());
+        if (!lib)
+            continue;
+        auto accepts = reinterpret_cast<IsProjectFn>(getFunctionFromLib(lib, ENTRY_IS_PROJECT));
+        // The host calls entries 1 to 4 without a test; a loader lacking any of them must
+        // not be chosen, or a null entry would be called later.
+        bool complete = true;
+        for (int e = ENTRY_INIT_PROJECT; e <= ENTRY_DECODE_FRAME; ++e)
+            complete = complete && getFunctionFromLib(lib, e) != nullptr;
+        if (accepts && complete && accepts(fd) != 0)
+            return lib;
+        delete lib;
+    }
+    return nullptr;
+}

@@ -1,0 +1,31 @@
+# Sourced by the scripts: installs the Debian packages named, skipping those already present.
+zoetra_install_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# What building and running the program needs.
+ZOETRA_BUILD_PACKAGES=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools
+    libx11-dev libxext-dev libxxf86dga-dev libxxf86vm-dev
+    fonts-dejavu-core
+)
+
+# What the tests need on top: test frameworks, a second compiler for fuzzing, the 32-bit
+# headers for the layout check, a virtual X server and outside decoders of our output.
+ZOETRA_TEST_PACKAGES=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    g++-multilib clang libclang-rt-14-dev
+    xvfb xauth x11-apps x11-utils
+    giflib-tools libgif-dev imagemagick gifsicle python3 python3-pil file procps
+)
