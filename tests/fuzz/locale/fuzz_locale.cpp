@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 
 #include "InstallPaths.h"
-#include "LocaleText.h"
+#include "LVLocaleHandler.h"
 #include "language.h"
 
 namespace {
