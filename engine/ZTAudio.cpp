@@ -207,7 +207,7 @@ void ZTAudio::gotoFrame(int n)
         return;
 
     double ms = 0;
-    for (int i = 1; i < n && uint32_t(i) < projectData->frameCount && frameCursor->next; ++i) {
+    for (int i = 1; i < n && uint32_t(i) < projectData->frameCount && frameCursor && frameCursor->next; ++i) {
         ms += frameCursor->timecode;
         frameCursor = frameCursor->next;
     }

@@ -244,3 +244,16 @@ TEST(ZTAudioSilence, SixteenBitSilenceIsTheValue128)
     EXPECT_EQ(samples[1], 128);
     EXPECT_EQ(samples[2], 1);
 }
+
+TEST_F(ZTAudioTest, AProjectWithoutFramesGivesEmptyPieces)
+{
+    FakeProject project(8000, 8, 1, {});
+    auto audio = open(project);
+    for (int n : {1, 2, 5}) {
+        uint8_t* buffer = nullptr;
+        uint32_t size = 1;
+        audio->getFrameAudio(n, buffer, size);
+        EXPECT_EQ(size, 0u);
+    }
+    EXPECT_EQ(fakeaudio::calls(), 0);
+}

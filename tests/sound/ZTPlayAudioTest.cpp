@@ -605,3 +605,13 @@ TEST_F(PlayAudioTest, PlayersCloseEveryDescriptorTheyOpen)
     }
     EXPECT_EQ(openDescriptors(), before);
 }
+
+TEST_F(PlayAudioTest, AProjectWithoutFramesPlaysNothingAndEndsCleanly)
+{
+    useDevice();
+    FakeProject project(8000, 8, 1, {});
+    auto player = openPlayer(project);
+    playToEnd(*player, 1);
+    EXPECT_TRUE(played().empty());
+    EXPECT_EQ(fakeaudio::calls(), 0);
+}
