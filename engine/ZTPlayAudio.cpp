@@ -164,9 +164,10 @@ void ZTPlayAudio::startAudio()
     if (childRunning)
         stopAudio();
     processes = &zt::platform::process();
+    const pid_t parent = getpid();
     const pid_t pid = processes->fork();
     if (pid == 0)
-        playInChild();
+        playInChild(parent);
     // A failed fork leaves this play silent.
     if (pid > 0) {
         childPid = pid;
@@ -188,10 +189,9 @@ void ZTPlayAudio::stopAudio()
 }
 
 // Runs in the forked child: no toolkit calls, no allocation, and the end through endChild.
-void ZTPlayAudio::playInChild()
+void ZTPlayAudio::playInChild(pid_t parent)
 {
     // A child left behind by a crashed player would hold the device.
-    const pid_t parent = getppid();
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent)
         processes->endChild(0);

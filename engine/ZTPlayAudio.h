@@ -46,7 +46,7 @@ public:
 
 private:
     // The child's whole life: plays from startFrame to the last frame, then ends.
-    [[noreturn]] void playInChild();
+    [[noreturn]] void playInChild(pid_t parent);
     // Puts the bytes of one frame in outputPointer/chunkLen as the device takes them.
     void adaptRate(uint32_t s);
     void convertToEightBit();
