@@ -2,12 +2,17 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtGlobal>
 
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -142,7 +147,10 @@ QString expandDollars(const QString& text)
 {
     QList<QByteArray> chain;
     qsizetype budget = kExpansionBudget;
-    return fromBytes(expandDollars(text.toLatin1(), chain, budget));
+    QByteArray expanded = expandDollars(text.toLatin1(), chain, budget);
+    if (expanded.isNull())
+        expanded = ""; // a present value stays present when it expands to nothing
+    return fromBytes(expanded);
 }
 
 // QString's number readers, but blanks around the digits are allowed as they always were.
@@ -187,6 +195,77 @@ void toInts(const QStringList& items, int* out)
 {
     for (qsizetype i = 0; i < items.size(); ++i)
         out[i] = toInt(items[i]);
+}
+
+// Puts `content` in place of the file at `path` through a temporary file in the same folder,
+// renamed over it only once completely written and on disk, so a full disk or a size limit
+// leaves the old file as it was. A symbolic link stays a link: its final target is replaced.
+// The new file keeps the old one's permissions (and owner, where allowed).
+bool replaceFile(const QString& path, const QByteArray& content, QString* error)
+{
+    const auto fail = [&](const char* what) {
+        *error = QString::fromLatin1(what) + QLatin1String(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    };
+    QString target = path;
+    for (int links = 0; links < 40 && QFileInfo(target).isSymLink(); ++links)
+        target = QFileInfo(target).symLinkTarget();
+    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const QByteArray base = QFile::encodeName(QFileInfo(target).fileName());
+
+    struct stat old {};
+    const bool existed = ::stat(targetName.constData(), &old) == 0;
+
+    static std::atomic<unsigned> counter{0};
+    QByteArray tempName;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tempName = folder + '/' + base + '.' + QByteArray::number(qlonglong(::getpid())) + '.' +
+                   QByteArray::number(counter++) + ".tmp";
+        // 0666 less the umask, as for any new file; an old file's mode is copied below.
+        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return fail("cannot create a temporary file");
+    }
+    if (fd < 0)
+        return fail("cannot create a temporary file");
+
+    const auto abandon = [&](const char* what) {
+        const int saved = errno;
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(tempName.constData());
+        errno = saved;
+        return fail(what);
+    };
+    if (existed) {
+        // Keeps the owner when allowed (root rewriting a user's file); otherwise it is ours.
+        [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
+        if (::fchmod(fd, old.st_mode & 07777) != 0)
+            return abandon("cannot set the permissions");
+    }
+    const char* data = content.constData();
+    qsizetype left = content.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return abandon("write failed");
+        }
+        data += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0)
+        return abandon("write failed");
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return abandon("write failed");
+    if (::rename(tempName.constData(), targetName.constData()) != 0)
+        return abandon("cannot replace the file");
+    return true;
 }
 
 } // namespace
@@ -355,16 +434,9 @@ bool QConfig::writeConfigFile(QFile& file, bool /*global*/)
         return false;
     }
 
-    // The new content goes to a temporary file beside the old one and replaces it only once
-    // completely written, so a full disk never leaves a truncated settings file.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        qWarning("QConfig: cannot write %s: %s", qPrintable(path), qPrintable(out.errorString()));
-        return false;
-    }
-    const QByteArray content = fileContent();
-    if (out.write(content) != content.size() || !out.commit()) {
-        qWarning("QConfig: cannot write %s: %s", qPrintable(path), qPrintable(out.errorString()));
+    QString error;
+    if (!replaceFile(path, fileContent(), &error)) {
+        qWarning("QConfig: cannot write %s: %s", qPrintable(path), qPrintable(error));
         return false;
     }
     return true;
