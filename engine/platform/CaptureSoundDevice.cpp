@@ -1,0 +1,219 @@
+#include "platform/CaptureSoundDevice.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/soundcard.h>
+#include <unistd.h>
+
+namespace zt::platform {
+
+namespace {
+
+struct RequestName {
+    unsigned long req;
+    const char* name;
+    const char* shortName;
+};
+
+const RequestName kRequests[] = {
+    {SNDCTL_DSP_SETFMT, "SNDCTL_DSP_SETFMT", "SETFMT"},
+    {SNDCTL_DSP_CHANNELS, "SNDCTL_DSP_CHANNELS", "CHANNELS"},
+    {SNDCTL_DSP_SPEED, "SNDCTL_DSP_SPEED", "SPEED"},
+    {SNDCTL_DSP_SYNC, "SNDCTL_DSP_SYNC", "SYNC"},
+    {SNDCTL_DSP_RESET, "SNDCTL_DSP_RESET", "RESET"},
+    {SOUND_MIXER_WRITE_VOLUME, "SOUND_MIXER_WRITE_VOLUME", "VOLUME"},
+};
+
+bool parseInt(std::string_view text, int& value)
+{
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && p == end;
+}
+
+// Splits at sep, keeping empty pieces.
+std::vector<std::string_view> split(std::string_view text, char sep)
+{
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (true) {
+        const size_t at = text.find(sep, start);
+        parts.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos)
+            return parts;
+        start = at + 1;
+    }
+}
+
+void sleepFor(double seconds)
+{
+    if (seconds <= 0)
+        return;
+    timespec ts {};
+    ts.tv_sec = time_t(seconds);
+    ts.tv_nsec = long((seconds - double(ts.tv_sec)) * 1e9);
+    while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+CaptureSoundDevice::CaptureSoundDevice(std::string dir, Capabilities caps)
+    : dir(std::move(dir)), caps(std::move(caps))
+{
+    rawFile = rawPath();
+    logFile = logPath();
+}
+
+const char* CaptureSoundDevice::requestName(unsigned long req)
+{
+    for (const auto& r : kRequests)
+        if (r.req == req)
+            return r.name;
+    return nullptr;
+}
+
+std::unique_ptr<CaptureSoundDevice> CaptureSoundDevice::fromSetting(std::string_view setting)
+{
+    const auto parts = split(setting, ',');
+    if (parts.empty() || parts[0].empty())
+        return nullptr;
+    Capabilities caps;
+    for (size_t i = 1; i < parts.size(); ++i) {
+        const std::string_view part = parts[i];
+        const size_t eq = part.find('=');
+        const std::string_view key = part.substr(0, eq);
+        const std::string_view value = eq == std::string_view::npos ? std::string_view() : part.substr(eq + 1);
+        if (key == "pace" && eq == std::string_view::npos) {
+            caps.pace = true;
+        } else if (key == "noopen" && eq == std::string_view::npos) {
+            caps.failOpen = true;
+        } else if (key == "bits") {
+            if (!parseInt(value, caps.bits) || caps.bits < 0)
+                return nullptr;
+        } else if (key == "channels") {
+            if (!parseInt(value, caps.channels) || caps.channels < 0)
+                return nullptr;
+        } else if (key == "rates" || key == "rate") {
+            for (std::string_view r : split(value, '/')) {
+                int rate = 0;
+                if (!parseInt(r, rate) || rate <= 0)
+                    return nullptr;
+                caps.rates.push_back(rate);
+            }
+        } else if (key == "fail") {
+            for (std::string_view name : split(value, '/')) {
+                const auto it = std::find_if(std::begin(kRequests), std::end(kRequests),
+                    [&](const RequestName& r) { return name == r.shortName || name == r.name; });
+                if (it == std::end(kRequests))
+                    return nullptr;
+                caps.failing.push_back(it->req);
+            }
+        } else {
+            return nullptr;
+        }
+    }
+    return std::make_unique<CaptureSoundDevice>(std::string(parts[0]), std::move(caps));
+}
+
+void CaptureSoundDevice::log(const char* line)
+{
+    // One write per line on an appending descriptor: lines of parent and child never mix.
+    const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd == -1)
+        return;
+    const ssize_t ignored = ::write(fd, line, std::char_traits<char>::length(line));
+    (void)ignored;
+    ::close(fd);
+}
+
+int CaptureSoundDevice::open()
+{
+    char line[64];
+    if (caps.failOpen) {
+        std::snprintf(line, sizeof line, "%d OPEN -> -1\n", int(getpid()));
+        log(line);
+        errno = ENOENT;
+        return -1;
+    }
+    const int fd = ::open(rawFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    std::snprintf(line, sizeof line, "%d OPEN -> %d\n", int(getpid()), fd);
+    log(line);
+    return fd;
+}
+
+int CaptureSoundDevice::answer(unsigned long req, int asked) const
+{
+    if (req == SNDCTL_DSP_SETFMT)
+        return caps.bits ? caps.bits : asked;
+    if (req == SNDCTL_DSP_CHANNELS)
+        return caps.channels ? caps.channels : asked;
+    if (req == SNDCTL_DSP_SPEED && !caps.rates.empty()) {
+        int best = caps.rates.front();
+        for (int r : caps.rates)
+            if (std::abs(long(r) - asked) < std::abs(long(best) - asked))
+                best = r;
+        return best;
+    }
+    return asked;
+}
+
+int CaptureSoundDevice::request(int fd, unsigned long req, int* arg)
+{
+    const char* name = requestName(req);
+    const int pid = int(getpid());
+    char argText[16] = "-";
+    if (arg)
+        std::snprintf(argText, sizeof argText, "%d", *arg);
+    char line[128];
+
+    const bool fails = !name || fd < 0 || std::find(caps.failing.begin(), caps.failing.end(), req) != caps.failing.end();
+    if (fails) {
+        std::snprintf(line, sizeof line, "%d %s %s -> -1\n", pid, name ? name : "UNKNOWN", argText);
+        log(line);
+        errno = fd < 0 ? EBADF : EINVAL;
+        return -1;
+    }
+    if (arg) {
+        *arg = answer(req, *arg);
+        if (req == SNDCTL_DSP_SETFMT)
+            currentBits = *arg;
+        else if (req == SNDCTL_DSP_CHANNELS)
+            currentChannels = *arg;
+        else if (req == SNDCTL_DSP_SPEED)
+            currentRate = *arg;
+        std::snprintf(line, sizeof line, "%d %s %s -> %d\n", pid, name, argText, *arg);
+    } else {
+        std::snprintf(line, sizeof line, "%d %s - -> 0\n", pid, name);
+    }
+    log(line);
+    return 0;
+}
+
+ssize_t CaptureSoundDevice::write(int fd, const void* data, size_t length)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "%d WRITE %zu\n", int(getpid()), length);
+    log(line);
+    const ssize_t written = ::write(fd, data, length);
+    if (caps.pace && written > 0) {
+        const int frameBytes = std::max(1, currentBits / 8) * std::max(1, currentChannels);
+        sleepFor(double(written) / (double(std::max(1, currentRate)) * frameBytes));
+    }
+    return written;
+}
+
+int CaptureSoundDevice::close(int fd)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "%d CLOSE %d\n", int(getpid()), fd);
+    log(line);
+    return ::close(fd);
+}
+
+} // namespace zt::platform

@@ -1,0 +1,20 @@
+// The Open Sound System's digital audio device "/dev/dsp".
+#pragma once
+
+#include "platform/SoundDevice.h"
+
+namespace zt::platform {
+
+class OssSoundDevice : public SoundDevice {
+public:
+    explicit OssSoundDevice(const char* path = "/dev/dsp") : path(path) {}
+    int open() override;
+    int request(int fd, unsigned long req, int* arg) override;
+    ssize_t write(int fd, const void* data, size_t length) override;
+    int close(int fd) override;
+
+private:
+    const char* path;
+};
+
+} // namespace zt::platform
