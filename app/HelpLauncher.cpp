@@ -9,11 +9,10 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 
 #include "language.h"
+#include "platform/Warnings.h"
 
 extern char** environ;
 
@@ -56,22 +55,9 @@ pid_t realSpawn(const std::vector<std::string>& argv)
     return pid;
 }
 
-void realWarning()
-{
-    QMessageBox box(QMessageBox::Warning, localText(226), localText(227));
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.exec();
-}
-
 SpawnFunction& spawner()
 {
     static SpawnFunction f;
-    return f;
-}
-
-std::function<void()>& warner()
-{
-    static std::function<void()> f;
     return f;
 }
 
@@ -81,12 +67,10 @@ std::set<pid_t>& children()
     return pids;
 }
 
+// The browser could not take the page: "Zoetra Warning", "Cannot show help screen, ...".
 void warn()
 {
-    if (warner())
-        warner()();
-    else
-        realWarning();
+    zt::platform::showWarning(localText(226), localText(227));
 }
 
 // Polls one child until it has ended; its exit status says whether a browser took the page.
@@ -138,11 +122,6 @@ std::vector<std::string> browserCommand(const QString& url)
 void setSpawnForTesting(SpawnFunction spawn)
 {
     spawner() = std::move(spawn);
-}
-
-void setWarningForTesting(std::function<void()> warning)
-{
-    warner() = std::move(warning);
 }
 
 int runningChildren()

@@ -30,11 +30,10 @@ QString documentationUrl();
 // per word, as the shell would have split it.
 std::vector<std::string> browserCommand(const QString& url);
 
-// Tests: replaces the process start (answers the child's pid, or -1 with errno set) and the
-// "no browser" warning; an empty function restores the real one.
+// Tests: replaces the process start (answers the child's pid, or -1 with errno set); an empty
+// function restores the real one. The "no browser" warning goes through the engine's warnings.
 using SpawnFunction = std::function<pid_t(const std::vector<std::string>& argv)>;
 void setSpawnForTesting(SpawnFunction spawn);
-void setWarningForTesting(std::function<void()> warning);
 // Help children started and not yet reaped.
 int runningChildren();
 

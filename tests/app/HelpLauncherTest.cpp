@@ -17,6 +17,7 @@
 #include "HelpLauncher.h"
 #include "Privileges.h"
 #include "language.h"
+#include "platform/Warnings.h"
 
 namespace {
 
@@ -98,11 +99,15 @@ protected:
         apptest::app();
         oldPath = qgetenv("PATH");
         qputenv("PATH", (dir.path() + ":" + QString::fromLocal8Bit(oldPath)).toLocal8Bit());
-        help::setWarningForTesting([this] { ++warnings; });
+        zt::platform::setWarningHandler([this](const QString& caption, const QString& text) {
+            ++warnings;
+            EXPECT_EQ(caption, "Zoetra Warning");
+            EXPECT_EQ(text, "Cannot show help screen, because there is no Netscape running");
+        });
     }
     void TearDown() override
     {
-        help::setWarningForTesting(nullptr);
+        zt::platform::setWarningHandler(nullptr);
         help::setSpawnForTesting(nullptr);
         qputenv("PATH", oldPath);
         qunsetenv("FAKE_BROWSER_EXIT");
@@ -191,7 +196,7 @@ TEST_F(HelpLauncherTest, BrowserInheritsNoDescriptorsFromStartUp)
 // The real warning box: caption and text from the tables, one OK button.
 TEST_F(HelpLauncherTest, WarningBoxTexts)
 {
-    help::setWarningForTesting(nullptr);
+    zt::platform::setWarningHandler(nullptr);
     qputenv("PATH", dir.path().toLocal8Bit());
     QString caption, text;
     QStringList buttons;
