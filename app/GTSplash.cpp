@@ -9,7 +9,7 @@
 #include "Pictures.h"
 
 GTSplash::GTSplash(int seconds)
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Startup Screen"));
     setAttribute(Qt::WA_QuitOnClose, false);

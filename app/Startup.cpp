@@ -61,6 +61,9 @@ int zoetraMain(int& argc, char** argv, const StartHooks& hooks)
     auto* window = new ZoetraWindow(false);
     window->setWindowTitle(QStringLiteral("Zoetra"));
     window->show();
+    // Shown after the splash, the window would cover it on a desktop without a window manager.
+    if (splash)
+        splash->raise();
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
     if (hooks.afterShow)
         hooks.afterShow(window);
