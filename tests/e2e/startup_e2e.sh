@@ -29,6 +29,11 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -n "$splash" ] || fail "no splash window"
+# It shows its picture, not an empty window.
+sleep 0.3
+xwd -id "$(echo "$splash" | awk '{print $1}')" -silent -out "$work/splash.xwd" || fail "xwd of the splash"
+splashSpread="$("$convert" "$work/splash.xwd" -colorspace Gray -format "%[fx:standard_deviation]" info:)"
+awk -v s="$splashSpread" 'BEGIN { exit !(s > 0.05) }' || fail "the splash is blank (deviation $splashSpread)"
 
 main=""
 for _ in $(seq 100); do
