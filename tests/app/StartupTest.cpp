@@ -57,9 +57,10 @@ TEST(StartupTest, FailedDropEndsBeforeTheToolkitStarts)
     auto [status, err] = inChild([] {
         std::vector<std::string> order;
         StartHooks hooks;
-        hooks.probe = [&] { order.push_back("probe"); };
+        // Both run before the toolkit exists: no display connection of the user's yet.
+        hooks.probe = [&] { order.push_back(QCoreApplication::instance() ? "probe+app" : "probe"); };
         hooks.dropRights = [&](std::string* e) {
-            order.push_back("drop");
+            order.push_back(QCoreApplication::instance() ? "drop+app" : "drop");
             *e = "refused";
             return false;
         };
