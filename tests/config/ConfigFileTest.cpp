@@ -146,6 +146,30 @@ TEST_F(ConfigDir, WrittenFileLayout)
                           "[Empty]\n");
 }
 
+TEST_F(ConfigDir, LocalisedFormIsFoundFirst)
+{
+    writeFile("k=plain\nk[]=localised\n");
+    QConfig config(path().constData());
+    EXPECT_EQ(str(config.readEntry("k")), "localised");
+    EXPECT_EQ(str(config.deleteEntry("k", true)), "localised");
+    EXPECT_EQ(str(config.readEntry("k")), "plain");
+    EXPECT_TRUE(config.deleteEntry("k", true).isNull());
+}
+
+TEST_F(ConfigDir, NamesThatCannotBeReadBackAreNotWritten)
+{
+    // Such a key or group would come back under another name or break the line apart.
+    {
+        QConfig config(path().constData());
+        config.writeEntry("a=b", "1");
+        config.writeEntry("line\nbreak", "2");
+        config.writeEntry("fine", "3");
+        config.setGroup("g]x");
+        config.writeEntry("inBadGroup", "4");
+    }
+    EXPECT_EQ(readFile(), "# Zoetra Config File\nfine=3\n");
+}
+
 TEST_F(ConfigDir, KeysThatLookLikeCommentsOrGroupsSurviveARewrite)
 {
     writeFile("  # a = b\n [g]x=y\n");
@@ -454,15 +478,33 @@ TEST_F(ConfigDir, FailedWriteKeepsTheOldFile)
 
 TEST_F(ConfigDir, ReadOnlyFileIsReadButNotReplaced)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
+    // The folder stays writable, so only the store's own check keeps the file. Root may write
+    // anything: then a child does the same as an ordinary user.
     writeFile("k=mine\n");
     ASSERT_EQ(chmod(path().constData(), 0444), 0);
-    {
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const auto scenario = [&] {
         QConfig config(path().constData());
-        EXPECT_EQ(str(config.readEntry("k")), "mine");
+        const bool read = str(config.readEntry("k")) == "mine";
         config.writeEntry("k", "other");
-        EXPECT_FALSE(config.sync());
+        const bool refused = !config.sync();
+        return read && refused;
+    };
+    if (geteuid() != 0) {
+        EXPECT_TRUE(scenario());
+    } else {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(3);
+            const bool ok = scenario();
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
     }
     EXPECT_EQ(readFile(), "k=mine\n");
 }
