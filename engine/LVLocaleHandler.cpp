@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "InstallPaths.h"
-#include "LocaleText.h"
+#include "LVLocaleHandler.h"
 #include "language.h"
 
 namespace zt {

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #include "InstallPaths.h"
-#include "LocaleText.h"
+#include "LVLocaleHandler.h"
 #include "TestInstallRoot.h"
 #include "language.h"
 #include "zoetra/plugin_api.h"

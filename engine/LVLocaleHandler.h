@@ -1,5 +1,5 @@
-// The look-up behind LVLocaleHandler (language.h), apart from the file handling so it can be
-// driven on bytes directly.
+// The look-up behind the savers' text callback LVLocaleHandler (declared in language.h), apart
+// from the file handling so it can be driven on bytes directly.
 #pragma once
 
 #include <cstddef>
