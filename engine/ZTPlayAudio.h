@@ -56,7 +56,7 @@ private:
     FrameData* playCursor = nullptr;
     FrameData* lastSoundRecord = nullptr;
     FrameData* walker = nullptr;
-    QWidget* parentWidget;
+    [[maybe_unused]] QWidget* parentWidget; // the player window, kept for its lifetime
     DecodeAudioFn decodeAudio;
     int soundFd = -1;
     uint32_t actualRate = 0;
