@@ -1,0 +1,235 @@
+// The program's one main window: menus, tool bar, project and frame lists, preview and
+// status line, and the settings it keeps in the configuration file.
+#pragma once
+
+#include <map>
+
+#include <QMainWindow>
+#include <QString>
+
+#include "PlaySettings.h"
+#include "ProjectWindow.h"
+#include "ZTTime.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QConfig;
+class Project;
+
+class ZoetraWindow : public QMainWindow, public ProjectWindow {
+    Q_OBJECT
+public:
+    enum save { saveAllFrames = 0, saveSelectedFrames = 1 };
+
+    // Where a menu item lives and what it does; the menu bar is built by walking this.
+    struct MenuEntry {
+        enum Kind { Popup, Item, Separator };
+        Kind kind;
+        int id;      // menu text number; -1 for a separator
+        int parent;  // id of the popup holding it; -1 for the menu bar
+        void (ZoetraWindow::*slot)();
+        bool enabledAtStart;
+        bool checkable;
+    };
+    static const MenuEntry kMenuTable[];
+    static const size_t kMenuTableSize;
+
+    explicit ZoetraWindow(bool playerMode);
+    ~ZoetraWindow() override;
+
+    // Not virtual in the toolkit: main calls this one.
+    void show();
+
+    // Menu items by id (popups by the id of their title).
+    QAction* menuItem(int id) const;
+    void setMenuItemChecked(int id, bool checked);
+    bool menuItemChecked(int id) const;
+    void changeMenuItem(int id, const QString& text);
+
+    QConfig* profile() { return config; }
+    ZTTime* time() { return &timeFormatter; }
+    PlaySettings* playSettings() { return &play; }
+    Project* currentProject() { return current; }
+    QWidget* preView() { return previewPanel; }
+    QToolBar* toolBar() { return tools; }
+    QToolButton* openButton() { return openBtn; }
+    QToolButton* documentationButton() { return docuBtn; }
+    QAction* whatsThisAction() { return whatsThis; }
+    QLabel* statusPercentText() { return percentLabel; }
+
+    // ProjectWindow
+    QLabel* statusInfoText() override { return infoLabel; }
+    MainSettings* mainSettings() override { return &mainSet; }
+    QTreeWidget* frameView() override { return frames; }
+    QTreeWidget* projectView() override { return projects; }
+    void clearCurrentProject() override { current = nullptr; }
+    int lastNoColumnWidth() override { return noColumnWidth; }
+    int lastDataSizeColumnWidth() override { return dataSizeColumnWidth; }
+    int imagesLoaded() override { return loadedImages; }
+    void setImagesLoaded(int count) override { loadedImages = count; }
+    QToolButton* closeButton() override { return closeBtn; }
+    QToolButton* saveButton() override { return saveBtn; }
+    QToolButton* selectAllButton() override { return selectAllBtn; }
+    QToolButton* deselectAllButton() override { return deselectAllBtn; }
+    QToolButton* projectInfoButton() override { return projectInfoBtn; }
+    QToolButton* playButton() override { return playBtn; }
+    QToolButton* showPictureButton() override { return showPictureBtn; }
+    QToolButton* globalTimecodeButton() override { return globalTimecodeBtn; }
+    QToolButton* localTimecodeButton() override { return localTimecodeBtn; }
+    QToolButton* paletteButton() override { return paletteBtn; }
+    void setMenuItemEnabled(int id, bool enabled) override;
+    void repaintMenuBar() override;
+    void setStatusPercentage(int value) override;
+    void cacheProject(Project* project) override;
+    void setPreviewProject(Project* project) override;
+
+    // Status line
+    void setStatusInfoText(int id, const char* prefix);
+    void setSyncInfoText(int id);
+    void setStatusPercentText(int id, bool showPercentage, const char* prefix);
+    int statusPercentage() const { return percentage; }
+
+    bool isBusy() const { return busy; }
+    int iconColumnWidth() const { return iconWidth; }
+
+    void showFrame();
+    void disableMain();
+    void enableMain();
+
+public slots:
+    // Opening and switching projects
+    void fileOpen();
+    void fileClose();
+    void closeAll();
+    void selectionChanged(QTreeWidgetItem* item);
+    void frameSelectionChanged(QTreeWidgetItem* item);
+    // Saving
+    void saveAs();
+    void saveFrames();
+    // Frame commands
+    void selectAll();
+    void selectRange();
+    void selectCompression();
+    void deselectAll();
+    void deselectRange();
+    void deselectCompression();
+    void invert();
+    void globalTimecode();
+    void cacheData();
+    void localTimecodes();
+    void removeFrames();
+    void sortFramesByName();
+    void sortFramesByNameInverse();
+    void sortFramesBySize();
+    // Status line
+    void startProgress(bool showPercentage);
+    void stopProgress();
+    // Commands
+    void exit();
+    void copyToClipboard();
+    void editRexx();
+    void startRexx();
+    void showRexx();
+    void captureVideo();
+    void projectInfo();
+    void playProject();
+    void showFrames();
+    void showPalette();
+    void thousandthSec();
+    void hhmmssms();
+    void hhmmssff();
+    void projectTitle();
+    void frameCounter();
+    void framesPerSecond();
+    void repeats();
+    void changeRepeats();
+    void volume();
+    void changeVolume();
+    void autostart();
+    void fullScreen();
+    void scaleToScreen();
+    void useBestMode();
+    void playAudio();
+    void audioTimed();
+    void toolbarActive();
+    void toolbarHelp();
+    void languageEnglish();
+    void languageGerman();
+    void miniIcons();
+    void newFont();
+    void contextHelp();
+    void aboutContextHelp();
+    void zoetraDocumentation();
+    void zoetraRexxReference();
+    void rexxIntroduction();
+    void rexxReference();
+    void loaderModules();
+    void saverModules();
+    void productInfo();
+    void preview();
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildCentralArea();
+    void buildStatusBar();
+    void setContextHelpTexts();
+    void setToolTips();
+    void setColumnHeaders();
+    void relabelRepeatsAndVolume();
+    void switchLanguage(int value);
+    void readSettings();
+    void writeSettings();
+    void processPendingEvents();
+
+    // Tool bar
+    QToolButton* openBtn = nullptr;
+    QToolButton* closeBtn = nullptr;
+    QToolButton* saveBtn = nullptr;
+    QToolButton* selectAllBtn = nullptr;
+    QToolButton* deselectAllBtn = nullptr;
+    QToolButton* projectInfoBtn = nullptr;
+    QToolButton* playBtn = nullptr;
+    QToolButton* showPictureBtn = nullptr;
+    QToolButton* globalTimecodeBtn = nullptr;
+    QToolButton* localTimecodeBtn = nullptr;
+    QToolButton* paletteBtn = nullptr;
+    QToolButton* docuBtn = nullptr;
+    QAction* whatsThis = nullptr;
+    QToolBar* tools = nullptr;
+
+    // Status line and its memory, so a language switch can show the same texts again
+    QLabel* percentLabel = nullptr;
+    QLabel* infoLabel = nullptr;
+    int percentTextId = 140;
+    QString percentPrefix;
+    int percentage = 0;
+    int infoTextId = -1; // -1: none
+    QString infoPrefix;
+
+    QTreeWidget* projects = nullptr;
+    QTreeWidget* frames = nullptr;
+    QWidget* previewPanel = nullptr;
+    Project* current = nullptr;
+    int loadedImages = 0;
+    int dataSizeColumnWidth = 0;
+    int noColumnWidth = 0;
+    int soundSizeColumnWidth = 0;
+    int iconWidth = 0;
+    ZTTime timeFormatter;
+    bool busy = false;
+    MainSettings mainSet;
+    PlaySettings play;
+    QConfig* config = nullptr;
+    bool playerMode = false;
+
+    std::map<int, QAction*> items;
+};
+
+// Number of top-level rows of a list.
+int countframes(QTreeWidget* list);

@@ -1,0 +1,58 @@
+// A frame buffer in memory standing in for the X server's: a shared memory file mapped by the
+// probe (before any fork, so children inherit it like the real mapping), with a log of the
+// calls the display receives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "FullScreenPlatform.h"
+
+namespace zt::platform {
+
+struct MemoryFrameBufferConfig {
+    bool root = true;        // effective user id 0
+    bool displayOk = true;   // a display can be opened
+    bool extension = true;   // the server has the direct graphics extension
+    bool getVideoOk = true;  // mapping the frame buffer succeeds
+    int lineWidth = 1024;    // pixels per frame-buffer line
+    int width = 1024;        // visible screen
+    int height = 768;
+    int depth = 16;
+    int ramKB = 2048;        // video memory
+    int bankSize = 0;        // bytes of the bank window; 0 means the whole memory (linear)
+    std::string logPath;     // empty: no log
+
+    // "root=0,display=fail,dga=missing,getvideo=fail,width=..,height=..,depth=..,line=..,
+    // ram=..(KB),bank=..(bytes),log=path". Unknown keys or bad numbers give no config.
+    static std::optional<MemoryFrameBufferConfig> parse(const std::string& spec);
+};
+
+class MemoryFrameBuffer : public FullScreenPlatform {
+public:
+    explicit MemoryFrameBuffer(MemoryFrameBufferConfig config);
+    ~MemoryFrameBuffer() override;
+
+    uid_t effectiveUid() override;
+    void* openDisplay() override;
+    void closeDisplay(void* display) override;
+    bool getVideo(void* display, char** base, int* lineWidth, int* bankSize, int* ramKB) override;
+    void directVideo(void* display, int flags) override;
+
+    const MemoryFrameBufferConfig& config() const { return cfg; }
+    int memoryFd() const { return fd; }
+    char* mappedBase() const { return base; }
+
+private:
+    void log(const char* format, ...);
+
+    MemoryFrameBufferConfig cfg;
+    int fd = -1;
+    char* base = nullptr;
+    size_t mappedSize = 0;
+    int displayToken = 0; // its address stands for the display connection
+};
+
+} // namespace zt::platform

@@ -1,0 +1,53 @@
+// Shared pieces of the application tests: one toolkit application per test process, and a
+// temporary HOME for the configuration file.
+#pragma once
+
+#include <QApplication>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace apptest {
+
+inline QApplication* app()
+{
+    static int argc = 1;
+    static char name[] = "zoetra-test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = new QApplication(argc, argv);
+    return instance;
+}
+
+// Runs events until the condition holds or the time is up; answers the condition.
+inline bool waitFor(const std::function<bool()>& condition, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class TempHome {
+public:
+    TempHome()
+        : old(qgetenv("HOME"))
+    {
+        qputenv("HOME", dir.path().toLocal8Bit());
+    }
+    ~TempHome() { qputenv("HOME", old); }
+    QString path() const { return dir.path(); }
+    QString rcFile() const { return dir.path() + QStringLiteral("/.zoetrarc"); }
+
+private:
+    QTemporaryDir dir;
+    QByteArray old;
+};
+
+} // namespace apptest

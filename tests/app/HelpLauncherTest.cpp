@@ -1,0 +1,216 @@
+// Help addresses and the launcher that hands them to the browser.
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "HelpLauncher.h"
+#include "Privileges.h"
+#include "language.h"
+#include "platform/Warnings.h"
+
+namespace {
+
+std::string readFile(const QString& path)
+{
+    std::ifstream in(path.toStdString());
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class LanguageGuard {
+public:
+    explicit LanguageGuard(int value) : old(language) { language = value; }
+    ~LanguageGuard() { language = old; }
+
+private:
+    int old;
+};
+
+} // namespace
+
+TEST(HelpAddressTest, ContextPagesPerCaptionInBothLanguages)
+{
+    const struct {
+        int caption;
+        int page;
+    } rows[] = {
+        {102, 2003}, {104, 2004}, {103, 2005}, {105, 2006}, {155, 3095},
+        {99, 3100}, {100, 3101}, {232, 13112}, {193, 13114},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.caption);
+        {
+            LanguageGuard english(0);
+            EXPECT_EQ(help::captionUrl(row.caption).toStdString(),
+                      "file:///usr/local/Zoetra/doc/zoetr.htm#RES-" + std::to_string(row.page));
+        }
+        LanguageGuard german(1);
+        EXPECT_EQ(help::captionUrl(row.caption).toStdString(),
+                  "file:///usr/local/Zoetra/doc/zoetrg.htm#RES-" + std::to_string(row.page));
+    }
+    // A caption without a page: its Help button does nothing.
+    EXPECT_TRUE(help::captionUrl(101).isEmpty());
+    EXPECT_TRUE(help::captionUrl(0).isEmpty());
+}
+
+TEST(HelpAddressTest, FixedPagesAndTheIndex)
+{
+    const int pages[] = {help::kProjectInfoPage, help::kSaveDialogPage, help::kModuleInfoPage,
+                         help::kSaveOptionsPage, help::kModuleGuiPage, help::kPalettePage};
+    const int expected[] = {2007, 2010, 3020, 3250, 13500, 13600};
+    for (size_t i = 0; i < std::size(pages); ++i)
+        EXPECT_EQ(pages[i], expected[i]);
+    {
+        LanguageGuard english(0);
+        EXPECT_EQ(help::documentationUrl(), "file:///usr/local/Zoetra/doc/ztdocu.htm");
+        EXPECT_EQ(help::pageUrl(13114), "file:///usr/local/Zoetra/doc/zoetr.htm#RES-13114");
+    }
+    LanguageGuard german(1);
+    EXPECT_EQ(help::documentationUrl(), "file:///usr/local/Zoetra/doc/ztdocug.htm");
+    EXPECT_EQ(help::pageUrl(13600), "file:///usr/local/Zoetra/doc/zoetrg.htm#RES-13600");
+}
+
+TEST(HelpAddressTest, BrowserCommandIsWhatTheShellWouldHavePassed)
+{
+    // A quote in the address stays inside its argument: no shell splits it.
+    const auto argv = help::browserCommand(QStringLiteral("file:///x/it's.htm#RES-1"));
+    ASSERT_EQ(argv.size(), 3u);
+    EXPECT_EQ(argv[0], "netscape");
+    EXPECT_EQ(argv[1], "-remote");
+    EXPECT_EQ(argv[2], "openURL(file:///x/it's.htm#RES-1)");
+}
+
+class HelpLauncherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::app();
+        oldPath = qgetenv("PATH");
+        qputenv("PATH", (dir.path() + ":" + QString::fromLocal8Bit(oldPath)).toLocal8Bit());
+        zt::platform::setWarningHandler([this](const QString& caption, const QString& text) {
+            ++warnings;
+            EXPECT_EQ(caption, "Zoetra Warning");
+            EXPECT_EQ(text, "Cannot show help screen, because there is no Netscape running");
+        });
+    }
+    void TearDown() override
+    {
+        zt::platform::setWarningHandler(nullptr);
+        help::setSpawnForTesting(nullptr);
+        qputenv("PATH", oldPath);
+        qunsetenv("FAKE_BROWSER_EXIT");
+    }
+
+    // A browser that notes its arguments and open descriptors and answers with a chosen status.
+    void writeFakeBrowser()
+    {
+        const QString script = dir.path() + "/netscape";
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\n"
+                               "for a in \"$@\"; do echo \"$a\"; done >> '%1/args'\n"
+                               "ls /proc/$$/fd > '%1/fds'\n"
+                               "exit ${FAKE_BROWSER_EXIT:-0}\n")
+                    .arg(dir.path())
+                    .toLocal8Bit());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    bool waitForChildren() { return apptest::waitFor([] { return help::runningChildren() == 0; }); }
+
+    QTemporaryDir dir;
+    QByteArray oldPath;
+    int warnings = 0;
+};
+
+TEST_F(HelpLauncherTest, BrowserGetsTheRemoteCommand)
+{
+    writeFakeBrowser();
+    EXPECT_EQ(showHelp("file:///usr/local/Zoetra/doc/zoetr.htm#RES-13114"), 0);
+    ASSERT_TRUE(waitForChildren());
+    EXPECT_EQ(readFile(dir.path() + "/args"), "-remote\nopenURL(file:///usr/local/Zoetra/doc/zoetr.htm#RES-13114)\n");
+    EXPECT_EQ(warnings, 0);
+}
+
+TEST_F(HelpLauncherTest, NoBrowserRunningWarnsOncePerCall)
+{
+    writeFakeBrowser();
+    qputenv("FAKE_BROWSER_EXIT", "1");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(showHelp("file:///usr/local/Zoetra/doc/ztdocu.htm"), 0);
+    ASSERT_TRUE(waitForChildren());
+    EXPECT_EQ(warnings, 3);
+    // Every child has been reaped: nothing is left to wait for.
+    int status = 0;
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(HelpLauncherTest, MissingBrowserIsAWarningNotTheEnd)
+{
+    qputenv("PATH", dir.path().toLocal8Bit()); // holds no browser
+    EXPECT_EQ(showHelp("file:///usr/local/Zoetra/doc/ztdocu.htm"), -1);
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(help::runningChildren(), 0);
+}
+
+TEST_F(HelpLauncherTest, FailedProcessStartIsAWarning)
+{
+    help::setSpawnForTesting([](const std::vector<std::string>&) {
+        errno = EAGAIN;
+        return pid_t(-1);
+    });
+    EXPECT_EQ(showHelp("file:///usr/local/Zoetra/doc/ztdocu.htm"), -1);
+    EXPECT_EQ(warnings, 1);
+}
+
+// What start-up marks close-on-exec (a descriptor opened while the rights were raised) does not
+// reach the browser.
+TEST_F(HelpLauncherTest, BrowserInheritsNoDescriptorsFromStartUp)
+{
+    writeFakeBrowser();
+    const int fd = ::open("/dev/null", O_RDONLY);
+    rights::closeOnExecAbove2();
+    ASSERT_GE(fd, 3);
+    EXPECT_EQ(showHelp("file:///usr/local/Zoetra/doc/ztdocu.htm"), 0);
+    ASSERT_TRUE(waitForChildren());
+    const std::string fds = readFile(dir.path() + "/fds");
+    EXPECT_EQ(("\n" + fds).find("\n" + std::to_string(fd) + "\n"), std::string::npos) << fds;
+    ::close(fd);
+}
+
+// The real warning box: caption and text from the tables, one OK button.
+TEST_F(HelpLauncherTest, WarningBoxTexts)
+{
+    zt::platform::setWarningHandler(nullptr);
+    qputenv("PATH", dir.path().toLocal8Bit());
+    QString caption, text;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        text = box->text();
+        for (auto* b : box->buttons())
+            buttons << b->text();
+        box->accept();
+    });
+    EXPECT_EQ(showHelp("file:///usr/local/Zoetra/doc/ztdocu.htm"), -1);
+    EXPECT_EQ(caption, "Zoetra Warning");
+    EXPECT_EQ(text, "Cannot show help screen, because there is no Netscape running");
+    EXPECT_EQ(buttons, QStringList{"OK"});
+}

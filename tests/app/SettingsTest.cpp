@@ -1,0 +1,234 @@
+// The settings the main window reads at start and writes when it goes.
+#include <QAction>
+#include <QLabel>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QFile>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QScreen>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "ZoetraWindow.h"
+#include "language.h"
+#include "ztconfig.h"
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { apptest::app(); }
+    void TearDown() override { language = 0; }
+
+    void writeRc(const char* text)
+    {
+        QFile f(home.rcFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    // The file as a fresh store reads it.
+    std::unique_ptr<QConfig> readBack()
+    {
+        const QByteArray path = home.rcFile().toLocal8Bit();
+        return std::make_unique<QConfig>(path.constData(), true);
+    }
+
+    static QSize desktop() { return QGuiApplication::primaryScreen()->geometry().size(); }
+
+    apptest::TempHome home;
+};
+
+} // namespace
+
+TEST_F(SettingsTest, DefaultsWithoutAFile)
+{
+    ZoetraWindow w(false);
+    const QSize d = desktop();
+    const QSize size(2 * d.width() / 3, 2 * d.height() / 3);
+    EXPECT_EQ(w.geometry(), QRect(QPoint((d.width() - size.width()) / 2, (d.height() - size.height()) / 2), size));
+    EXPECT_EQ(language, 0);
+    EXPECT_FALSE(w.toolBar()->isHidden());
+    EXPECT_TRUE(w.whatsThisAction()->isEnabled());
+    EXPECT_EQ(w.frameView()->header()->sectionSize(0), 0);
+    EXPECT_TRUE(w.frameView()->header()->isSectionHidden(0));
+    EXPECT_EQ(w.mainSettings()->timeSystem, 1);
+    const PlaySettings& p = *w.playSettings();
+    EXPECT_EQ(p.volume, 100);
+    EXPECT_EQ(p.repeats, 1);
+    EXPECT_EQ(p.titlebarMode, 1);
+    EXPECT_EQ(p.autostart, 1);
+    EXPECT_EQ(p.fullScreen, 0);
+    EXPECT_EQ(p.scaleToScreen, 0);
+    EXPECT_EQ(p.useBestMode, 1);
+    EXPECT_EQ(p.playAudio, 0);
+    EXPECT_EQ(p.timedAudio, 0);
+    EXPECT_EQ(w.menuItem(53)->text(), "Volume:100");
+    EXPECT_EQ(w.menuItem(50)->text(), "Repeats:1");
+    EXPECT_FALSE(w.menuItem(56)->isEnabled());
+    EXPECT_FALSE(w.menuItem(57)->isEnabled());
+    EXPECT_TRUE(w.menuItemChecked(57));
+    EXPECT_EQ(w.font(), QApplication::font());
+}
+
+TEST_F(SettingsTest, ConfiguredValuesReachWindowAndItems)
+{
+    writeRc("MainWinWidth=500\nMainWinHeight=300\nHideToolbar=true\nHelpForToolbar=false\nMiniIcons=true\n"
+            "timeSystem=2\nplayVolume=40\nplayRepeats=7\nplayTitlebar=3\nplayAutostart=0\n"
+            "playFullScreen=1\nplayScaleToScreen=1\nplayUseBestMode=0\nplayAudio=true\ntimedAudio=on\n");
+    ZoetraWindow w(false);
+    const QSize d = desktop();
+    EXPECT_EQ(w.geometry(), QRect((d.width() - 500) / 2, (d.height() - 300) / 2, 500, 300));
+    EXPECT_TRUE(w.toolBar()->isHidden());
+    EXPECT_FALSE(w.menuItemChecked(59));
+    // Present at all, whatever its value: the button is off.
+    EXPECT_FALSE(w.whatsThisAction()->isEnabled());
+    EXPECT_FALSE(w.menuItemChecked(60));
+    EXPECT_TRUE(w.menuItemChecked(64));
+    EXPECT_FALSE(w.frameView()->header()->isSectionHidden(0));
+    EXPECT_TRUE(w.menuItemChecked(42));
+    EXPECT_FALSE(w.menuItemChecked(40));
+    EXPECT_EQ(w.menuItem(53)->text(), "Volume:40");
+    EXPECT_EQ(w.menuItem(50)->text(), "Repeats:7");
+    EXPECT_TRUE(w.menuItemChecked(48));
+    EXPECT_FALSE(w.menuItemChecked(46));
+    EXPECT_FALSE(w.menuItemChecked(44));
+    EXPECT_TRUE(w.menuItemChecked(55));
+    EXPECT_TRUE(w.menuItem(56)->isEnabled());
+    EXPECT_TRUE(w.menuItemChecked(56));
+    EXPECT_TRUE(w.menuItem(57)->isEnabled());
+    EXPECT_FALSE(w.menuItemChecked(57));
+    EXPECT_TRUE(w.menuItemChecked(109));
+    EXPECT_TRUE(w.menuItemChecked(110));
+    EXPECT_EQ(w.playSettings()->playAudio, 1);
+    EXPECT_EQ(w.playSettings()->timedAudio, 1);
+}
+
+TEST_F(SettingsTest, MaximizedFlagForcesTwoThirds)
+{
+    writeRc("MainMaximized=1\nMainWinWidth=500\nMainWinHeight=400\n");
+    ZoetraWindow w(false);
+    const QSize d = desktop();
+    EXPECT_EQ(w.size(), QSize(2 * d.width() / 3, 2 * d.height() / 3));
+}
+
+TEST_F(SettingsTest, FullScreenOtherThanOneDisablesItsOptions)
+{
+    writeRc("playFullScreen=2\nplayScaleToScreen=1\n");
+    ZoetraWindow w(false);
+    EXPECT_EQ(w.playSettings()->fullScreen, 2);
+    EXPECT_FALSE(w.menuItemChecked(55));
+    EXPECT_FALSE(w.menuItem(56)->isEnabled());
+    EXPECT_FALSE(w.menuItem(57)->isEnabled());
+    EXPECT_TRUE(w.menuItemChecked(56));
+}
+
+TEST_F(SettingsTest, LanguageTwoReadsAsEnglishAndIsWrittenBackAsZero)
+{
+    writeRc("Language=2\n");
+    {
+        ZoetraWindow w(false);
+        EXPECT_EQ(language, 0);
+        EXPECT_TRUE(w.menuItemChecked(62));
+        EXPECT_EQ(w.menuItem(0)->text(), "&File");
+    }
+    EXPECT_EQ(readBack()->readNumEntry("Language", -1), 0);
+}
+
+TEST_F(SettingsTest, GermanFromTheFile)
+{
+    writeRc("Language=1\n");
+    ZoetraWindow w(false);
+    EXPECT_EQ(language, 1);
+    EXPECT_TRUE(w.menuItemChecked(63));
+    EXPECT_FALSE(w.menuItemChecked(62));
+    EXPECT_EQ(w.menuItem(0)->text(), "&Datei");
+    EXPECT_EQ(w.statusPercentText()->text(), "0 Projekte geladen.");
+}
+
+TEST_F(SettingsTest, UnlistedValuesLeaveItemsUncheckedAndAreKept)
+{
+    writeRc("timeSystem=7\nplayTitlebar=9\nMainWinWidth=wide\n");
+    {
+        ZoetraWindow w(false);
+        for (int id : {40, 41, 42, 46, 47, 48})
+            EXPECT_FALSE(w.menuItemChecked(id)) << id;
+        EXPECT_EQ(w.mainSettings()->timeSystem, 7);
+        // A width that is not a number reads as 0: the smallest window the toolkit allows.
+        EXPECT_LE(w.width(), w.minimumSizeHint().width() + 1);
+    }
+    auto c = readBack();
+    EXPECT_EQ(c->readNumEntry("timeSystem", -1), 7);
+    EXPECT_EQ(c->readNumEntry("playTitlebar", -1), 9);
+}
+
+TEST_F(SettingsTest, FontKeys)
+{
+    writeRc("FontFace=DejaVu Serif\nFontSize=17\nFontBold=true\nFontItalic=1\nFontNonProp=true\n");
+    ZoetraWindow w(false);
+    const QFont f = w.font();
+    EXPECT_EQ(f.family(), "DejaVu Serif");
+    EXPECT_EQ(f.pointSize(), 17);
+    EXPECT_EQ(f.weight(), QFont::Bold);
+    EXPECT_TRUE(f.italic());
+    EXPECT_EQ(f.styleHint(), QFont::TypeWriter);
+}
+
+TEST_F(SettingsTest, DestructorWritesSizeAndPlaySettings)
+{
+    writeRc("MainMaximized=1\nplayVolume=33\nplayUseBestMode=1\n");
+    {
+        ZoetraWindow w(false);
+        w.resize(410, 290);
+        w.playSettings()->useBestMode = 0;
+        w.playSettings()->repeats = 4;
+        w.playSettings()->playAudio = 1;
+        w.mainSettings()->timeSystem = 0;
+    }
+    auto c = readBack();
+    EXPECT_EQ(c->readNumEntry("MainWinWidth", -1), 410);
+    EXPECT_EQ(c->readNumEntry("MainWinHeight", -1), 290);
+    EXPECT_EQ(c->readNumEntry("playVolume", -1), 33);
+    EXPECT_EQ(c->readNumEntry("playRepeats", -1), 4);
+    EXPECT_EQ(c->readNumEntry("playTitlebar", -1), 1);
+    EXPECT_EQ(c->readNumEntry("playAutostart", -1), 1);
+    EXPECT_EQ(c->readNumEntry("timeSystem", -1), 0);
+    EXPECT_EQ(c->readNumEntry("playFullScreen", -1), 0);
+    EXPECT_EQ(c->readNumEntry("playScaleToScreen", -1), 0);
+    EXPECT_EQ(c->readNumEntry("playUseBestMode", -1), 0);
+    EXPECT_EQ(c->readEntry("playAudio"), "true");
+    EXPECT_EQ(c->readEntry("timedAudio"), "false");
+    EXPECT_EQ(c->readNumEntry("Language", -1), 0);
+    // Read, never written back by the window.
+    EXPECT_EQ(c->readNumEntry("MainMaximized", -1), 1);
+
+    // The next start reads what was written.
+    ZoetraWindow again(false);
+    EXPECT_FALSE(again.menuItemChecked(57));
+    EXPECT_EQ(again.size(), QSize(2 * desktop().width() / 3, 2 * desktop().height() / 3));
+}
+
+// Without HOME the file is "/.zoetrarc".
+TEST_F(SettingsTest, UnsetHomeUsesTheRoot)
+{
+    if (QFile::exists("/.zoetrarc"))
+        GTEST_SKIP() << "/.zoetrarc exists already";
+    const QByteArray oldHome = qgetenv("HOME");
+    qunsetenv("HOME");
+    {
+        ZoetraWindow w(false);
+        w.playSettings()->repeats = 12345;
+    }
+    qputenv("HOME", oldHome);
+    if (access("/", W_OK) != 0)
+        GTEST_SKIP() << "/ is not writable here";
+    ASSERT_TRUE(QFile::exists("/.zoetrarc"));
+    {
+        QConfig c("/.zoetrarc", true);
+        EXPECT_EQ(c.readNumEntry("playRepeats", -1), 12345);
+    }
+    QFile::remove("/.zoetrarc");
+}
