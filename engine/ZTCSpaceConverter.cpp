@@ -7,6 +7,11 @@
 #include <cstring>
 #include <new>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
+#define ZT_SSE2 1
+#endif
+
 static_assert(std::endian::native == std::endian::little, "pixel words are read in host order");
 
 namespace {
@@ -73,8 +78,9 @@ bool ZTCSpaceConverter::allocScalingBuffers(uint32_t width, uint32_t height)
     intermediatePicture.height = height;
     intermediatePicture.bytesPerLine = 3 * width;
     intermediatePicture.pixels = allocZeroed(uint64_t(3) * width * height);
-    lineBuffer1 = allocZeroed(uint64_t(3) * sourcePicture.width);
-    lineBuffer2 = allocZeroed(uint64_t(3) * sourcePicture.width);
+    // Bilinear sampling reads four bytes per pixel: a spare word ends each line buffer.
+    lineBuffer1 = allocZeroed(uint64_t(3) * sourcePicture.width + 4);
+    lineBuffer2 = allocZeroed(uint64_t(3) * sourcePicture.width + 4);
     return intermediatePicture.pixels && lineBuffer1 && lineBuffer2;
 }
 
@@ -293,6 +299,55 @@ void ZTCSpaceConverter::convertCentred()
                                int(y));
 }
 
+namespace {
+
+// One pixel of bilinear sampling, the three channels side by side in the lanes of a vector.
+// The same single-precision operations in the same order as channel by channel.
+#ifdef ZT_SSE2
+inline __m128 channels(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), zero), zero));
+}
+#endif
+
+void bilinearRow(uint8_t* out, const uint8_t* upper, const uint8_t* lower, const uint32_t* column,
+                 const uint32_t* columnNext, const float* fraction, uint32_t width, float fy)
+{
+#ifdef ZT_SSE2
+    const __m128 wy = _mm_set1_ps(fy);
+    for (uint32_t x = 0; x < width; ++x) {
+        const size_t c = 3 * size_t(column[x]);
+        const size_t n = 3 * size_t(columnNext[x]);
+        const __m128 fx = _mm_set1_ps(fraction[x]);
+        const __m128 t0 = channels(upper + c), t1 = channels(upper + n);
+        const __m128 b0 = channels(lower + c), b1 = channels(lower + n);
+        const __m128 top = _mm_add_ps(t0, _mm_mul_ps(fx, _mm_sub_ps(t1, t0)));
+        const __m128 low = _mm_add_ps(b0, _mm_mul_ps(fx, _mm_sub_ps(b1, b0)));
+        const __m128i v = _mm_cvttps_epi32(_mm_add_ps(top, _mm_mul_ps(wy, _mm_sub_ps(low, top))));
+        const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, v), v)));
+        std::memcpy(out + 3 * size_t(x), &bytes, 3);
+    }
+#else
+    for (uint32_t x = 0; x < width; ++x) {
+        const size_t c = 3 * size_t(column[x]);
+        const size_t n = 3 * size_t(columnNext[x]);
+        const float fx = fraction[x];
+        for (int ch = 0; ch < 3; ++ch) {
+            const float t0 = upper[c + ch], t1 = upper[n + ch];
+            const float b0 = lower[c + ch], b1 = lower[n + ch];
+            const float top = t0 + fx * (t1 - t0);
+            const float low = b0 + fx * (b1 - b0);
+            out[3 * size_t(x) + ch] = uint8_t(int(top + fy * (low - top)));
+        }
+    }
+#endif
+}
+
+} // namespace
+
 void ZTCSpaceConverter::convertScaled()
 {
     const uint32_t width = destPicture.width;
@@ -303,17 +358,27 @@ void ZTCSpaceConverter::convertScaled()
     const uint32_t* column = scaleColumn.get();
     const uint32_t* columnNext = scaleColumnNext.get();
     const float* fraction = scaleFraction.get();
+    const size_t destRowBytes = size_t(width) * bytesPerPixelOf(destFormat);
 
     // Consecutive destination rows often share a source row; a buffer holding the wanted row
     // is reused instead of converting the row again (the converters ignore the line index).
     uint8_t* upper = lineBuffer1;
     uint8_t* lower = lineBuffer2;
     uint32_t upperRow = UINT32_MAX, lowerRow = UINT32_MAX;
+    uint32_t previousRow = UINT32_MAX;
 
     for (uint32_t y = 0; y < height; ++y) {
         const float s = float(y) / vertical;
         const uint32_t row = std::min(uint32_t(s), lastRow);
         const float fy = s - float(uint32_t(s));
+        uint8_t* out = intermediatePicture.pixels + size_t(y) * intermediatePicture.bytesPerLine;
+        if (!bilinear && row == previousRow) {
+            // The same source row gives the same intermediate and destination rows.
+            std::memcpy(out, out - intermediatePicture.bytesPerLine, size_t(width) * 3);
+            std::memcpy(rowOf(destPicture, y), rowOf(destPicture, y - 1), destRowBytes);
+            continue;
+        }
+        previousRow = row;
         if (row != upperRow) {
             if (row == lowerRow) {
                 std::swap(upper, lower);
@@ -323,7 +388,6 @@ void ZTCSpaceConverter::convertScaled()
                 upperRow = row;
             }
         }
-        uint8_t* out = intermediatePicture.pixels + size_t(y) * intermediatePicture.bytesPerLine;
         if (!bilinear) {
             for (uint32_t x = 0; x < width; ++x)
                 std::memcpy(out + 3 * size_t(x), upper + 3 * size_t(column[x]), 3);
@@ -338,18 +402,7 @@ void ZTCSpaceConverter::convertScaled()
                 }
                 bottom = lower;
             }
-            for (uint32_t x = 0; x < width; ++x) {
-                const size_t c = 3 * size_t(column[x]);
-                const size_t n = 3 * size_t(columnNext[x]);
-                const float fx = fraction[x];
-                for (int ch = 0; ch < 3; ++ch) {
-                    const float t0 = upper[c + ch], t1 = upper[n + ch];
-                    const float b0 = bottom[c + ch], b1 = bottom[n + ch];
-                    const float top = t0 + fx * (t1 - t0);
-                    const float low = b0 + fx * (b1 - b0);
-                    out[3 * size_t(x) + ch] = uint8_t(int(top + fy * (low - top)));
-                }
-            }
+            bilinearRow(out, upper, bottom, column, columnNext, fraction, width, fy);
         }
         (this->*fromBGR3Converter)(out, rowOf(destPicture, y), width, int(y));
     }
@@ -366,18 +419,32 @@ void ZTCSpaceConverter::convertDiffused()
         (this->*fromBGR3Converter)(rowOf(intermediatePicture, y), rowOf(destPicture, y), destPicture.width, int(y));
 }
 
+namespace {
+
+// Adds the three shares to a neighbour, or leaves it whole when any channel would leave
+// the byte range. Written without branches: which neighbours overflow depends on the picture.
+inline void addShares(uint8_t* pixel, int blue, int green, int red)
+{
+    blue += pixel[0];
+    green += pixel[1];
+    red += pixel[2];
+    const bool fits = (unsigned(blue) | unsigned(green) | unsigned(red)) <= 255u;
+    pixel[0] = fits ? uint8_t(blue) : pixel[0];
+    pixel[1] = fits ? uint8_t(green) : pixel[1];
+    pixel[2] = fits ? uint8_t(red) : pixel[2];
+}
+
+// The share e x k / 16 truncated toward zero. For the errors that are spread (-32 < e <= 32)
+// the product is a small integer and the division by 16 exact in single precision, so the
+// integer quotient equals the truncated floating-point share.
+inline int share(int error, int k) { return error * k / 16; }
+
+} // namespace
+
 void ZTCSpaceConverter::applyPixelErrorValue(uint8_t* pixel, float blueError, float greenError, float redError)
 {
-    // Each share is truncated before it is added, and a neighbour that would leave the byte
-    // range in any channel is left alone.
-    const int blue = pixel[0] + int(blueError);
-    const int green = pixel[1] + int(greenError);
-    const int red = pixel[2] + int(redError);
-    if (blue < 0 || blue > 255 || green < 0 || green > 255 || red < 0 || red > 255)
-        return;
-    pixel[0] = uint8_t(blue);
-    pixel[1] = uint8_t(green);
-    pixel[2] = uint8_t(red);
+    // Each share is truncated before it is added.
+    addShares(pixel, int(blueError), int(greenError), int(redError));
 }
 
 void ZTCSpaceConverter::applyErrorDiffusion(DisplayData* picture)
@@ -385,10 +452,11 @@ void ZTCSpaceConverter::applyErrorDiffusion(DisplayData* picture)
     if (!picture || !picture->pixels)
         return;
     uint8_t* palette = destPalette();
-    if (!palette)
+    if (!palette || !cacheValid || !colourCells)
         return;
     const uint32_t width = std::min(diffusionWidth, picture->width);
     const uint32_t height = picture->height;
+    const PaletteMapper nearest = paletteMapper();
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* line = rowOf(*picture, y);
         uint8_t* below = y + 1 < height ? rowOf(*picture, y + 1) : nullptr;
@@ -398,18 +466,18 @@ void ZTCSpaceConverter::applyErrorDiffusion(DisplayData* picture)
             const int eb = int(p[0]) - int(entry[2]);
             const int eg = int(p[1]) - int(entry[1]);
             const int er = int(p[2]) - int(entry[0]);
-            if (eb <= -32 || eb > 32 || eg <= -32 || eg > 32 || er <= -32 || er > 32)
+            // -32 < e <= 32 for all three, as one unsigned comparison each.
+            if (unsigned(eb + 31) > 63u || unsigned(eg + 31) > 63u || unsigned(er + 31) > 63u)
                 continue;
-            const float b = float(eb), g = float(eg), r = float(er);
             if (j < width)
-                applyPixelErrorValue(p + 3, b * 7 / 16, g * 7 / 16, r * 7 / 16);
+                addShares(p + 3, share(eb, 7), share(eg, 7), share(er, 7));
             if (below) {
                 uint8_t* q = below + 3 * size_t(j - 1);
-                applyPixelErrorValue(q, b * 5 / 16, g * 5 / 16, r * 5 / 16);
+                addShares(q, share(eb, 5), share(eg, 5), share(er, 5));
                 if (j < width)
-                    applyPixelErrorValue(q + 3, b * 1 / 16, g * 1 / 16, r * 1 / 16);
+                    addShares(q + 3, share(eb, 1), share(eg, 1), share(er, 1));
                 if (j > 1)
-                    applyPixelErrorValue(q - 3, b * 3 / 16, g * 3 / 16, r * 3 / 16);
+                    addShares(q - 3, share(eb, 3), share(eg, 3), share(er, 3));
             }
         }
     }

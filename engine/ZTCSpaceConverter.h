@@ -118,7 +118,23 @@ private:
     void convertDiffused();
 
     uint8_t* destPalette() const;
-    uint8_t nearest(uint32_t red, uint32_t green, uint32_t blue);
+
+    // The nearest-colour search with the cache tables held in registers for a row's loop;
+    // only while the converter is ready (both tables exist).
+    struct PaletteMapper {
+        ZTCSpaceConverter* converter;
+        const uint8_t* valid;
+        const uint8_t* cells;
+        uint8_t* palette;
+        uint8_t operator()(uint32_t red, uint32_t green, uint32_t blue) const
+        {
+            const uint32_t key = cellKey(red, green, blue);
+            if (valid[key])
+                return cells[key];
+            return uint8_t(converter->getColorIndex(red, green, blue, palette));
+        }
+    };
+    PaletteMapper paletteMapper() { return {this, cacheValid, colourCells, destPalette()}; }
     template <class Emit> void walkYUV9(const uint8_t* planes, uint32_t width, uint32_t height, Emit emit);
 
     void convertLUT8ToLUT8(const uint8_t* s, uint8_t* d, uint32_t count, int line);
@@ -161,14 +177,6 @@ private:
 inline uint8_t* ZTCSpaceConverter::destPalette() const
 {
     return destProject ? reinterpret_cast<uint8_t*>(destProject->palette) : nullptr;
-}
-
-inline uint8_t ZTCSpaceConverter::nearest(uint32_t red, uint32_t green, uint32_t blue)
-{
-    const uint32_t key = cellKey(red, green, blue);
-    if (cacheValid && cacheValid[key])
-        return colourCells[key];
-    return uint8_t(getColorIndex(red, green, blue, destPalette()));
 }
 
 // Rows of four luma samples share one V and one U sample; the chroma row moves on after

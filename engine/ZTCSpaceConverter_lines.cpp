@@ -4,6 +4,11 @@
 #include <cstring>
 #include <new>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZT_X86 1
+#endif
+
 namespace {
 
 inline uint16_t word(const uint8_t* p)
@@ -19,6 +24,51 @@ inline uint16_t toR565(uint32_t r, uint32_t g, uint32_t b)
 {
     return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
 }
+
+#ifdef ZT_X86
+// SSSE3 is not part of the x86-64 baseline; it is asked for once and used where present.
+const bool haveSSSE3 = __builtin_cpu_supports("ssse3");
+
+// Four packed three-byte pixels of a 16-byte load spread into four 32-bit lanes b, g, r, 0.
+__attribute__((target("ssse3"))) inline __m128i spreadBGR3(__m128i bytes)
+{
+    return _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+}
+
+__attribute__((target("ssse3"))) inline __m128i lanesToR565(__m128i p)
+{
+    const __m128i red = _mm_and_si128(_mm_srli_epi32(p, 8), _mm_set1_epi32(0xF800));
+    const __m128i green = _mm_and_si128(_mm_srli_epi32(p, 5), _mm_set1_epi32(0x07E0));
+    const __m128i blue = _mm_and_si128(_mm_srli_epi32(p, 3), _mm_set1_epi32(0x001F));
+    return _mm_or_si128(_mm_or_si128(red, green), blue);
+}
+
+// Returns the number of pixels done; the caller finishes the rest one by one. Each 16-byte
+// load reads at most 4 bytes beyond the pixels it converts, so the loops stop early enough.
+__attribute__((target("ssse3"))) uint32_t bgr3ToR565SSSE3(const uint8_t* s, uint8_t* d, uint32_t count)
+{
+    const __m128i low16 = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    uint32_t i = 0;
+    for (; i + 10 <= count; i += 8) {
+        const __m128i a = lanesToR565(spreadBGR3(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * size_t(i)))));
+        const __m128i b =
+            lanesToR565(spreadBGR3(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * size_t(i) + 12))));
+        const __m128i words = _mm_unpacklo_epi64(_mm_shuffle_epi8(a, low16), _mm_shuffle_epi8(b, low16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * size_t(i)), words);
+    }
+    return i;
+}
+
+__attribute__((target("ssse3"))) uint32_t bgr3ToBGRASSSE3(const uint8_t* s, uint8_t* d, uint32_t count)
+{
+    uint32_t i = 0;
+    for (; i + 6 <= count; i += 4) {
+        const __m128i p = spreadBGR3(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * size_t(i))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * size_t(i)), p);
+    }
+    return i;
+}
+#endif
 
 } // namespace
 
@@ -65,6 +115,7 @@ ZTCSpaceConverter::LineConverter ZTCSpaceConverter::getLineConverter(uint32_t fr
 void ZTCSpaceConverter::convertLUT8ToLUT8(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
     const PaletteEntry* palette = sourceProject->palette;
+    const PaletteMapper nearest = paletteMapper();
     for (uint32_t i = 0; i < count; ++i) {
         const PaletteEntry& e = palette[s[i]];
         d[i] = nearest(e.red, e.green, e.blue);
@@ -92,7 +143,18 @@ void ZTCSpaceConverter::convertLUT8ToBGR3(const uint8_t* s, uint8_t* d, uint32_t
 void ZTCSpaceConverter::convertLUT8ToBGRA(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
     const uint32_t* table = sourceBGRA.get();
-    for (uint32_t i = 0; i < count; ++i) {
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        uint32_t indices, pixels[4];
+        std::memcpy(&indices, s + i, 4);
+        std::memcpy(pixels, d + 4 * size_t(i), 16);
+        pixels[0] = (pixels[0] & 0xFF000000u) | table[indices & 0xFF];
+        pixels[1] = (pixels[1] & 0xFF000000u) | table[(indices >> 8) & 0xFF];
+        pixels[2] = (pixels[2] & 0xFF000000u) | table[(indices >> 16) & 0xFF];
+        pixels[3] = (pixels[3] & 0xFF000000u) | table[indices >> 24];
+        std::memcpy(d + 4 * size_t(i), pixels, 16);
+    }
+    for (; i < count; ++i) {
         uint32_t pixel;
         std::memcpy(&pixel, d + 4 * size_t(i), 4);
         pixel = (pixel & 0xFF000000u) | table[s[i]];
@@ -104,6 +166,7 @@ void ZTCSpaceConverter::convertLUT8ToBGRA(const uint8_t* s, uint8_t* d, uint32_t
 
 void ZTCSpaceConverter::convertR555ToLUT8(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
+    const PaletteMapper nearest = paletteMapper();
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t w = word(s + 2 * size_t(i));
         d[i] = nearest((w >> 7) & 0xF8, (w >> 2) & 0xF8, (w << 3) & 0xF8);
@@ -147,6 +210,7 @@ void ZTCSpaceConverter::convertR555ToBGRA(const uint8_t* s, uint8_t* d, uint32_t
 
 void ZTCSpaceConverter::convertBGR3ToLUT8(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
+    const PaletteMapper nearest = paletteMapper();
     for (uint32_t i = 0; i < count; ++i, s += 3)
         d[i] = nearest(s[2], s[1], s[0]);
 }
@@ -160,21 +224,12 @@ void ZTCSpaceConverter::convertBGR3ToR555(const uint8_t* s, uint8_t* d, uint32_t
 void ZTCSpaceConverter::convertBGR3ToR565(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
     uint32_t i = 0;
-    // Four pixels are twelve bytes: three word loads instead of twelve byte loads.
-    for (; i + 4 <= count; i += 4, s += 12) {
-        uint32_t a, b, c;
-        std::memcpy(&a, s, 4);     // b0 g0 r0 b1
-        std::memcpy(&b, s + 4, 4); // g1 r1 b2 g2
-        std::memcpy(&c, s + 8, 4); // r2 b3 g3 r3
-        const uint64_t p0 = toR565((a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
-        const uint64_t p1 = toR565((b >> 8) & 0xFF, b & 0xFF, a >> 24);
-        const uint64_t p2 = toR565(c & 0xFF, b >> 24, (b >> 16) & 0xFF);
-        const uint64_t p3 = toR565(c >> 24, (c >> 16) & 0xFF, (c >> 8) & 0xFF);
-        const uint64_t four = p0 | p1 << 16 | p2 << 32 | p3 << 48;
-        std::memcpy(d + 2 * size_t(i), &four, 8);
-    }
-    for (; i < count; ++i, s += 3)
-        putWord(d + 2 * size_t(i), toR565(s[2], s[1], s[0]));
+#ifdef ZT_X86
+    if (haveSSSE3)
+        i = bgr3ToR565SSSE3(s, d, count);
+#endif
+    for (; i < count; ++i)
+        putWord(d + 2 * size_t(i), toR565(s[3 * size_t(i) + 2], s[3 * size_t(i) + 1], s[3 * size_t(i)]));
 }
 
 void ZTCSpaceConverter::convertBGR3ToBGR3(const uint8_t* s, uint8_t* d, uint32_t count, int)
@@ -184,9 +239,15 @@ void ZTCSpaceConverter::convertBGR3ToBGR3(const uint8_t* s, uint8_t* d, uint32_t
 
 void ZTCSpaceConverter::convertBGR3ToBGRA(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
-    for (uint32_t i = 0; i < count; ++i, s += 3, d += 4) {
-        const uint32_t pixel = uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16;
-        std::memcpy(d, &pixel, 4);
+    uint32_t i = 0;
+#ifdef ZT_X86
+    if (haveSSSE3)
+        i = bgr3ToBGRASSSE3(s, d, count);
+#endif
+    for (; i < count; ++i) {
+        const uint8_t* p = s + 3 * size_t(i);
+        const uint32_t pixel = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        std::memcpy(d + 4 * size_t(i), &pixel, 4);
     }
 }
 
@@ -194,6 +255,7 @@ void ZTCSpaceConverter::convertBGR3ToBGRA(const uint8_t* s, uint8_t* d, uint32_t
 
 void ZTCSpaceConverter::convertBGRAToLUT8(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
+    const PaletteMapper nearest = paletteMapper();
     for (uint32_t i = 0; i < count; ++i, s += 4)
         d[i] = nearest(s[2], s[1], s[0]);
 }
@@ -260,6 +322,7 @@ void ZTCSpaceConverter::convertYUV9ToLUT8(const uint8_t* s, uint8_t* d, uint32_t
 {
     if (line != 0)
         return;
+    const PaletteMapper nearest = paletteMapper();
     walkYUV9(s, sourcePicture.width, sourcePicture.height,
              [&](size_t i, uint32_t r, uint32_t g, uint32_t b) { d[i] = nearest(r, g, b); });
 }

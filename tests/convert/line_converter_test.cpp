@@ -83,19 +83,22 @@ struct SourcePixel {
 
 class PairConversion : public ::testing::TestWithParam<Pair> {
 protected:
-    // A 7 x 2 picture (buffer width 8): 14 colours, two zero padding pixels at the row ends.
-    void fillSource(ZTCSpaceConverter& converter, ProjectData& sp)
+    void convertAndCheck(uint16_t width);
+
+    // A picture of `width` x 2 pixels cycling through the colours; the padding of the
+    // rounded-up buffer width stays zero.
+    void fillSource(ZTCSpaceConverter& converter, ProjectData& sp, uint32_t width)
     {
         const DisplayData& s = converter.sourcePicture;
         for (int i = 1; i <= colourCount; ++i)
             setPalette(sp, i, colours[i - 1]);
         int k = 0;
         for (uint32_t y = 0; y < 2; ++y) {
-            for (uint32_t x = 0; x < 7; ++x, ++k) {
-                const RGB c = colours[k];
+            for (uint32_t x = 0; x < width; ++x, ++k) {
+                const RGB c = colours[k % colourCount];
                 switch (sp.colorSpace) {
                 case FOURCC_LUT8:
-                    *pixelAt(s, x, y, 1) = uint8_t(k + 1);
+                    *pixelAt(s, x, y, 1) = uint8_t(k % colourCount + 1);
                     break;
                 case FOURCC_R555:
                     // Bit 15 is set on every other pixel: readers ignore it.
@@ -164,9 +167,16 @@ protected:
 
 TEST_P(PairConversion, EveryPixelFollowsItsFormula)
 {
+    // Short rows go pixel by pixel; long ones take the vector paths where there are some.
+    for (uint16_t width : {7, 45, 1})
+        convertAndCheck(width);
+}
+
+void PairConversion::convertAndCheck(uint16_t width)
+{
     const Pair pair = GetParam();
-    ProjectData sp = project(pair.from, 7, 2);
-    ProjectData dp = project(pair.to, 7, 2);
+    ProjectData sp = project(pair.from, width, 2);
+    ProjectData dp = project(pair.to, width, 2);
     // A destination palette near, not equal to, the source colours, and far colours beyond.
     for (int i = 0; i < 256; ++i)
         setPalette(dp, i, {(i * 37) & 0xFF, (i * 91) & 0xFF, (255 - i)});
@@ -178,7 +188,7 @@ TEST_P(PairConversion, EveryPixelFollowsItsFormula)
 
     ZTCSpaceConverter converter;
     ASSERT_EQ(converter.setupConverter(&sp, &dp, 0, 0, nullptr), 0);
-    fillSource(converter, sp);
+    fillSource(converter, sp, width);
     const DisplayData& d = converter.destPicture;
     std::memset(d.pixels, 0xEE, size_t(d.bytesPerLine) * d.height);
     const std::vector<uint8_t> before(d.pixels, d.pixels + size_t(d.bytesPerLine) * d.height);
@@ -194,7 +204,8 @@ TEST_P(PairConversion, EveryPixelFollowsItsFormula)
             const std::vector<uint8_t> want =
                 expected(sp, pixelAt(converter.sourcePicture, x, y, sb), before.data() + at, pair.to, nearest);
             const std::vector<uint8_t> got(d.pixels + at, d.pixels + at + db);
-            EXPECT_EQ(got, want) << name(pair.from) << " -> " << name(pair.to) << " at " << x << "," << y;
+            ASSERT_EQ(got, want) << name(pair.from) << " -> " << name(pair.to) << " width " << width << " at " << x
+                                 << "," << y;
         }
     }
 }
