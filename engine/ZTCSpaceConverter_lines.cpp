@@ -28,6 +28,7 @@ inline uint16_t toR565(uint32_t r, uint32_t g, uint32_t b)
 #ifdef ZT_X86
 // SSSE3 is not part of the x86-64 baseline; it is asked for once and used where present.
 const bool haveSSSE3 = __builtin_cpu_supports("ssse3");
+const bool haveAVX2 = __builtin_cpu_supports("avx2");
 
 // Four packed three-byte pixels of a 16-byte load spread into four 32-bit lanes b, g, r, 0.
 __attribute__((target("ssse3"))) inline __m128i spreadBGR3(__m128i bytes)
@@ -55,6 +56,42 @@ __attribute__((target("ssse3"))) uint32_t bgr3ToR565SSSE3(const uint8_t* s, uint
             lanesToR565(spreadBGR3(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * size_t(i) + 12))));
         const __m128i words = _mm_unpacklo_epi64(_mm_shuffle_epi8(a, low16), _mm_shuffle_epi8(b, low16));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * size_t(i)), words);
+    }
+    return i;
+}
+
+
+// Eight pixels from 24 bytes: two 4-pixel groups, one per 128-bit half.
+__attribute__((target("avx2"))) inline __m256i loadTwoGroups(const uint8_t* p)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+}
+
+// The eight R565 words in the low 8 bytes of each half.
+__attribute__((target("avx2"))) inline __m256i groupsToR565(__m256i bytes)
+{
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4,
+                                            5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i low16 = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8, 9,
+                                           12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i p = _mm256_shuffle_epi8(bytes, spread);
+    const __m256i red = _mm256_and_si256(_mm256_srli_epi32(p, 8), _mm256_set1_epi32(0xF800));
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(p, 5), _mm256_set1_epi32(0x07E0));
+    const __m256i blue = _mm256_and_si256(_mm256_srli_epi32(p, 3), _mm256_set1_epi32(0x001F));
+    return _mm256_shuffle_epi8(_mm256_or_si256(_mm256_or_si256(red, green), blue), low16);
+}
+
+// Sixteen pixels a step; the last load reads 4 bytes beyond the step's 48.
+__attribute__((target("avx2"))) uint32_t bgr3ToR565AVX2(const uint8_t* s, uint8_t* d, uint32_t count)
+{
+    uint32_t i = 0;
+    for (; i + 18 <= count; i += 16) {
+        const uint8_t* p = s + 3 * size_t(i);
+        const __m256i a = groupsToR565(loadTwoGroups(p));      // pixels 0-3 | 4-7
+        const __m256i b = groupsToR565(loadTwoGroups(p + 24)); // pixels 8-11 | 12-15
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * size_t(i)), words);
     }
     return i;
 }
@@ -225,8 +262,10 @@ void ZTCSpaceConverter::convertBGR3ToR565(const uint8_t* s, uint8_t* d, uint32_t
 {
     uint32_t i = 0;
 #ifdef ZT_X86
+    if (haveAVX2)
+        i = bgr3ToR565AVX2(s, d, count);
     if (haveSSSE3)
-        i = bgr3ToR565SSSE3(s, d, count);
+        i += bgr3ToR565SSSE3(s + 3 * size_t(i), d + 2 * size_t(i), count - i);
 #endif
     for (; i < count; ++i)
         putWord(d + 2 * size_t(i), toR565(s[3 * size_t(i) + 2], s[3 * size_t(i) + 1], s[3 * size_t(i)]));
