@@ -128,7 +128,10 @@ private:
         uint8_t* palette;
         uint8_t operator()(uint32_t red, uint32_t green, uint32_t blue) const
         {
-            const uint32_t key = cellKey(red, green, blue);
+            return byKey(cellKey(red, green, blue), red, green, blue);
+        }
+        uint8_t byKey(uint32_t key, uint32_t red, uint32_t green, uint32_t blue) const
+        {
             if (valid[key])
                 return cells[key];
             return uint8_t(converter->getColorIndex(red, green, blue, palette));

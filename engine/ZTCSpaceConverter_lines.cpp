@@ -1,6 +1,7 @@
 // The line converters, one per supported pair of pixel formats, and the YUV9 arithmetic.
 #include "ZTCSpaceConverter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -20,13 +21,27 @@ inline uint16_t word(const uint8_t* p)
 
 inline void putWord(uint8_t* p, uint16_t w) { std::memcpy(p, &w, 2); }
 
-inline uint16_t toR565(uint32_t r, uint32_t g, uint32_t b)
+// The two 16-bit layouts made from three-byte pixels held as b | g << 8 | r << 16: the red
+// and green fields are cut out by a shift and a mask, blue is always the top five bits.
+struct WordLayout {
+    int redShift;
+    uint32_t redMask;
+    int greenShift;
+    uint32_t greenMask;
+};
+constexpr WordLayout layoutR565{8, 0xF800, 5, 0x07E0};
+// The R555 word of a colour is also its colour-cell key.
+constexpr WordLayout layoutR555{9, 0x7C00, 6, 0x03E0};
+
+inline uint16_t packWord(const WordLayout& layout, const uint8_t* bgr)
 {
-    return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+    const uint32_t p = uint32_t(bgr[0]) | uint32_t(bgr[1]) << 8 | uint32_t(bgr[2]) << 16;
+    return uint16_t(((p >> layout.redShift) & layout.redMask) | ((p >> layout.greenShift) & layout.greenMask)
+                    | ((p >> 3) & 0x1F));
 }
 
 #ifdef ZT_X86
-// SSSE3 is not part of the x86-64 baseline; it is asked for once and used where present.
+// SSSE3 and AVX2 are not part of the x86-64 baseline; they are asked for once and used where present.
 const bool haveSSSE3 = __builtin_cpu_supports("ssse3");
 const bool haveAVX2 = __builtin_cpu_supports("avx2");
 
@@ -36,30 +51,30 @@ __attribute__((target("ssse3"))) inline __m128i spreadBGR3(__m128i bytes)
     return _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
 }
 
-__attribute__((target("ssse3"))) inline __m128i lanesToR565(__m128i p)
+template <const WordLayout& L> __attribute__((target("ssse3"))) inline __m128i lanesToWords(__m128i p)
 {
-    const __m128i red = _mm_and_si128(_mm_srli_epi32(p, 8), _mm_set1_epi32(0xF800));
-    const __m128i green = _mm_and_si128(_mm_srli_epi32(p, 5), _mm_set1_epi32(0x07E0));
+    const __m128i red = _mm_and_si128(_mm_srli_epi32(p, L.redShift), _mm_set1_epi32(int(L.redMask)));
+    const __m128i green = _mm_and_si128(_mm_srli_epi32(p, L.greenShift), _mm_set1_epi32(int(L.greenMask)));
     const __m128i blue = _mm_and_si128(_mm_srli_epi32(p, 3), _mm_set1_epi32(0x001F));
     return _mm_or_si128(_mm_or_si128(red, green), blue);
 }
 
 // Returns the number of pixels done; the caller finishes the rest one by one. Each 16-byte
 // load reads at most 4 bytes beyond the pixels it converts, so the loops stop early enough.
-__attribute__((target("ssse3"))) uint32_t bgr3ToR565SSSE3(const uint8_t* s, uint8_t* d, uint32_t count)
+template <const WordLayout& L>
+__attribute__((target("ssse3"))) uint32_t bgr3ToWordsSSSE3(const uint8_t* s, uint8_t* d, uint32_t count)
 {
     const __m128i low16 = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
     uint32_t i = 0;
     for (; i + 10 <= count; i += 8) {
-        const __m128i a = lanesToR565(spreadBGR3(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * size_t(i)))));
-        const __m128i b =
-            lanesToR565(spreadBGR3(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * size_t(i) + 12))));
+        const uint8_t* p = s + 3 * size_t(i);
+        const __m128i a = lanesToWords<L>(spreadBGR3(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+        const __m128i b = lanesToWords<L>(spreadBGR3(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12))));
         const __m128i words = _mm_unpacklo_epi64(_mm_shuffle_epi8(a, low16), _mm_shuffle_epi8(b, low16));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * size_t(i)), words);
     }
     return i;
 }
-
 
 // Eight pixels from 24 bytes: two 4-pixel groups, one per 128-bit half.
 __attribute__((target("avx2"))) inline __m256i loadTwoGroups(const uint8_t* p)
@@ -68,28 +83,29 @@ __attribute__((target("avx2"))) inline __m256i loadTwoGroups(const uint8_t* p)
                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
 }
 
-// The eight R565 words in the low 8 bytes of each half.
-__attribute__((target("avx2"))) inline __m256i groupsToR565(__m256i bytes)
+// The eight words in the low 8 bytes of each half.
+template <const WordLayout& L> __attribute__((target("avx2"))) inline __m256i groupsToWords(__m256i bytes)
 {
     const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4,
                                             5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m256i low16 = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8, 9,
                                            12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
     const __m256i p = _mm256_shuffle_epi8(bytes, spread);
-    const __m256i red = _mm256_and_si256(_mm256_srli_epi32(p, 8), _mm256_set1_epi32(0xF800));
-    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(p, 5), _mm256_set1_epi32(0x07E0));
+    const __m256i red = _mm256_and_si256(_mm256_srli_epi32(p, L.redShift), _mm256_set1_epi32(int(L.redMask)));
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(p, L.greenShift), _mm256_set1_epi32(int(L.greenMask)));
     const __m256i blue = _mm256_and_si256(_mm256_srli_epi32(p, 3), _mm256_set1_epi32(0x001F));
     return _mm256_shuffle_epi8(_mm256_or_si256(_mm256_or_si256(red, green), blue), low16);
 }
 
 // Sixteen pixels a step; the last load reads 4 bytes beyond the step's 48.
-__attribute__((target("avx2"))) uint32_t bgr3ToR565AVX2(const uint8_t* s, uint8_t* d, uint32_t count)
+template <const WordLayout& L>
+__attribute__((target("avx2"))) uint32_t bgr3ToWordsAVX2(const uint8_t* s, uint8_t* d, uint32_t count)
 {
     uint32_t i = 0;
     for (; i + 18 <= count; i += 16) {
         const uint8_t* p = s + 3 * size_t(i);
-        const __m256i a = groupsToR565(loadTwoGroups(p));      // pixels 0-3 | 4-7
-        const __m256i b = groupsToR565(loadTwoGroups(p + 24)); // pixels 8-11 | 12-15
+        const __m256i a = groupsToWords<L>(loadTwoGroups(p));      // pixels 0-3 | 4-7
+        const __m256i b = groupsToWords<L>(loadTwoGroups(p + 24)); // pixels 8-11 | 12-15
         const __m256i words = _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a, b), _MM_SHUFFLE(3, 1, 2, 0));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * size_t(i)), words);
     }
@@ -106,6 +122,20 @@ __attribute__((target("ssse3"))) uint32_t bgr3ToBGRASSSE3(const uint8_t* s, uint
     return i;
 }
 #endif
+
+// BGR3 pixels to 16-bit words in either layout, with vector instructions where there are some.
+template <const WordLayout& L> void bgr3ToWords(const uint8_t* s, uint8_t* d, uint32_t count)
+{
+    uint32_t i = 0;
+#ifdef ZT_X86
+    if (haveAVX2)
+        i = bgr3ToWordsAVX2<L>(s, d, count);
+    if (haveSSSE3)
+        i += bgr3ToWordsSSSE3<L>(s + 3 * size_t(i), d + 2 * size_t(i), count - i);
+#endif
+    for (; i < count; ++i)
+        putWord(d + 2 * size_t(i), packWord(L, s + 3 * size_t(i)));
+}
 
 } // namespace
 
@@ -247,28 +277,26 @@ void ZTCSpaceConverter::convertR555ToBGRA(const uint8_t* s, uint8_t* d, uint32_t
 
 void ZTCSpaceConverter::convertBGR3ToLUT8(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
+    // The cell keys of a stretch of pixels are their R555 words, made many at a time.
     const PaletteMapper nearest = paletteMapper();
-    for (uint32_t i = 0; i < count; ++i, s += 3)
-        d[i] = nearest(s[2], s[1], s[0]);
+    uint16_t keys[256];
+    for (uint32_t start = 0; start < count; start += 256) {
+        const uint32_t n = std::min<uint32_t>(256, count - start);
+        const uint8_t* p = s + 3 * size_t(start);
+        bgr3ToWords<layoutR555>(p, reinterpret_cast<uint8_t*>(keys), n);
+        for (uint32_t k = 0; k < n; ++k, p += 3)
+            d[start + k] = nearest.byKey(keys[k], p[2], p[1], p[0]);
+    }
 }
 
 void ZTCSpaceConverter::convertBGR3ToR555(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
-    for (uint32_t i = 0; i < count; ++i, s += 3)
-        putWord(d + 2 * size_t(i), uint16_t((s[2] >> 3) << 10 | (s[1] >> 3) << 5 | s[0] >> 3));
+    bgr3ToWords<layoutR555>(s, d, count);
 }
 
 void ZTCSpaceConverter::convertBGR3ToR565(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
-    uint32_t i = 0;
-#ifdef ZT_X86
-    if (haveAVX2)
-        i = bgr3ToR565AVX2(s, d, count);
-    if (haveSSSE3)
-        i += bgr3ToR565SSSE3(s + 3 * size_t(i), d + 2 * size_t(i), count - i);
-#endif
-    for (; i < count; ++i)
-        putWord(d + 2 * size_t(i), toR565(s[3 * size_t(i) + 2], s[3 * size_t(i) + 1], s[3 * size_t(i)]));
+    bgr3ToWords<layoutR565>(s, d, count);
 }
 
 void ZTCSpaceConverter::convertBGR3ToBGR3(const uint8_t* s, uint8_t* d, uint32_t count, int)
@@ -316,7 +344,7 @@ void ZTCSpaceConverter::convertBGRAToBGRA(const uint8_t* s, uint8_t* d, uint32_t
 void ZTCSpaceConverter::convertBGRAToR565(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
     for (uint32_t i = 0; i < count; ++i, s += 4)
-        putWord(d + 2 * size_t(i), toR565(s[2], s[1], s[0]));
+        putWord(d + 2 * size_t(i), packWord(layoutR565, s));
 }
 
 // ---- YUV9: luma plane, then V, then U, one chroma sample per 4 x 4 block
