@@ -236,3 +236,25 @@ TEST(Centred, EqualSizesAreADirectCopy)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Scaling, TakesPrecedenceOverErrorDiffusion)
+{
+    std::vector<uint8_t> results[2];
+    for (int diffusion : {0, 1}) {
+        ProjectData sp = project(FOURCC_BGR3, 6, 4);
+        ProjectData dp = project(FOURCC_LUT8, 12, 8);
+        for (int i = 0; i < 256; ++i)
+            setPalette(dp, i, {i, (i * 5) & 0xFF, 255 - i});
+        ZTCSpaceConverter converter;
+        ASSERT_EQ(converter.setupConverter(&sp, &dp, diffusion, 0, nullptr), 0);
+        EXPECT_EQ(converter.errorDiffusion, uint32_t(diffusion));
+        fillPositions(converter.sourcePicture);
+        converter.convertFrame();
+        results[diffusion].assign(converter.destPicture.pixels, converter.destPicture.pixels + 12 * 8);
+    }
+    EXPECT_EQ(results[0], results[1]);
+}
+
+} // namespace
