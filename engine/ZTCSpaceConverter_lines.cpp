@@ -1,0 +1,417 @@
+// The line converters, one per supported pair of pixel formats, and the YUV9 arithmetic.
+#include "ZTCSpaceConverter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZT_X86 1
+#endif
+
+namespace {
+
+inline uint16_t word(const uint8_t* p)
+{
+    uint16_t w;
+    std::memcpy(&w, p, 2);
+    return w;
+}
+
+inline void putWord(uint8_t* p, uint16_t w) { std::memcpy(p, &w, 2); }
+
+// The two 16-bit layouts made from three-byte pixels held as b | g << 8 | r << 16: the red
+// and green fields are cut out by a shift and a mask, blue is always the top five bits.
+struct WordLayout {
+    int redShift;
+    uint32_t redMask;
+    int greenShift;
+    uint32_t greenMask;
+};
+constexpr WordLayout layoutR565{8, 0xF800, 5, 0x07E0};
+// The R555 word of a colour is also its colour-cell key.
+constexpr WordLayout layoutR555{9, 0x7C00, 6, 0x03E0};
+
+inline uint16_t packWord(const WordLayout& layout, const uint8_t* bgr)
+{
+    const uint32_t p = uint32_t(bgr[0]) | uint32_t(bgr[1]) << 8 | uint32_t(bgr[2]) << 16;
+    return uint16_t(((p >> layout.redShift) & layout.redMask) | ((p >> layout.greenShift) & layout.greenMask)
+                    | ((p >> 3) & 0x1F));
+}
+
+#ifdef ZT_X86
+// SSSE3 and AVX2 are not part of the x86-64 baseline; they are asked for once and used where present.
+const bool haveSSSE3 = __builtin_cpu_supports("ssse3");
+const bool haveAVX2 = __builtin_cpu_supports("avx2");
+
+// Four packed three-byte pixels of a 16-byte load spread into four 32-bit lanes b, g, r, 0.
+__attribute__((target("ssse3"))) inline __m128i spreadBGR3(__m128i bytes)
+{
+    return _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+}
+
+template <const WordLayout& L> __attribute__((target("ssse3"))) inline __m128i lanesToWords(__m128i p)
+{
+    const __m128i red = _mm_and_si128(_mm_srli_epi32(p, L.redShift), _mm_set1_epi32(int(L.redMask)));
+    const __m128i green = _mm_and_si128(_mm_srli_epi32(p, L.greenShift), _mm_set1_epi32(int(L.greenMask)));
+    const __m128i blue = _mm_and_si128(_mm_srli_epi32(p, 3), _mm_set1_epi32(0x001F));
+    return _mm_or_si128(_mm_or_si128(red, green), blue);
+}
+
+// Returns the number of pixels done; the caller finishes the rest one by one. Each 16-byte
+// load reads at most 4 bytes beyond the pixels it converts, so the loops stop early enough.
+template <const WordLayout& L>
+__attribute__((target("ssse3"))) uint32_t bgr3ToWordsSSSE3(const uint8_t* s, uint8_t* d, uint32_t count)
+{
+    const __m128i low16 = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    uint32_t i = 0;
+    for (; i + 10 <= count; i += 8) {
+        const uint8_t* p = s + 3 * size_t(i);
+        const __m128i a = lanesToWords<L>(spreadBGR3(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+        const __m128i b = lanesToWords<L>(spreadBGR3(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12))));
+        const __m128i words = _mm_unpacklo_epi64(_mm_shuffle_epi8(a, low16), _mm_shuffle_epi8(b, low16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * size_t(i)), words);
+    }
+    return i;
+}
+
+// Eight pixels from 24 bytes: two 4-pixel groups, one per 128-bit half.
+__attribute__((target("avx2"))) inline __m256i loadTwoGroups(const uint8_t* p)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+}
+
+// The eight words in the low 8 bytes of each half.
+template <const WordLayout& L> __attribute__((target("avx2"))) inline __m256i groupsToWords(__m256i bytes)
+{
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4,
+                                            5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i low16 = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8, 9,
+                                           12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i p = _mm256_shuffle_epi8(bytes, spread);
+    const __m256i red = _mm256_and_si256(_mm256_srli_epi32(p, L.redShift), _mm256_set1_epi32(int(L.redMask)));
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(p, L.greenShift), _mm256_set1_epi32(int(L.greenMask)));
+    const __m256i blue = _mm256_and_si256(_mm256_srli_epi32(p, 3), _mm256_set1_epi32(0x001F));
+    return _mm256_shuffle_epi8(_mm256_or_si256(_mm256_or_si256(red, green), blue), low16);
+}
+
+// Sixteen pixels a step; the last load reads 4 bytes beyond the step's 48.
+template <const WordLayout& L>
+__attribute__((target("avx2"))) uint32_t bgr3ToWordsAVX2(const uint8_t* s, uint8_t* d, uint32_t count)
+{
+    uint32_t i = 0;
+    for (; i + 18 <= count; i += 16) {
+        const uint8_t* p = s + 3 * size_t(i);
+        const __m256i a = groupsToWords<L>(loadTwoGroups(p));      // pixels 0-3 | 4-7
+        const __m256i b = groupsToWords<L>(loadTwoGroups(p + 24)); // pixels 8-11 | 12-15
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * size_t(i)), words);
+    }
+    return i;
+}
+
+__attribute__((target("ssse3"))) uint32_t bgr3ToBGRASSSE3(const uint8_t* s, uint8_t* d, uint32_t count)
+{
+    uint32_t i = 0;
+    for (; i + 6 <= count; i += 4) {
+        const __m128i p = spreadBGR3(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * size_t(i))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * size_t(i)), p);
+    }
+    return i;
+}
+#endif
+
+// BGR3 pixels to 16-bit words in either layout, with vector instructions where there are some.
+template <const WordLayout& L> void bgr3ToWords(const uint8_t* s, uint8_t* d, uint32_t count)
+{
+    uint32_t i = 0;
+#ifdef ZT_X86
+    if (haveAVX2)
+        i = bgr3ToWordsAVX2<L>(s, d, count);
+    if (haveSSSE3)
+        i += bgr3ToWordsSSSE3<L>(s + 3 * size_t(i), d + 2 * size_t(i), count - i);
+#endif
+    for (; i < count; ++i)
+        putWord(d + 2 * size_t(i), packWord(L, s + 3 * size_t(i)));
+}
+
+} // namespace
+
+ZTCSpaceConverter::LineConverter ZTCSpaceConverter::getLineConverter(uint32_t from, uint32_t to)
+{
+    struct Pair {
+        uint32_t from, to;
+        LineConverter convert;
+    };
+    static const Pair pairs[] = {
+        {FOURCC_LUT8, FOURCC_LUT8, &ZTCSpaceConverter::convertLUT8ToLUT8},
+        {FOURCC_LUT8, FOURCC_R565, &ZTCSpaceConverter::convertLUT8ToR565},
+        {FOURCC_LUT8, FOURCC_BGR3, &ZTCSpaceConverter::convertLUT8ToBGR3},
+        {FOURCC_LUT8, FOURCC_BGRA, &ZTCSpaceConverter::convertLUT8ToBGRA},
+        {FOURCC_R555, FOURCC_LUT8, &ZTCSpaceConverter::convertR555ToLUT8},
+        {FOURCC_R555, FOURCC_R555, &ZTCSpaceConverter::convertR555ToR555},
+        {FOURCC_R555, FOURCC_R565, &ZTCSpaceConverter::convertR555ToR565},
+        {FOURCC_R555, FOURCC_BGR3, &ZTCSpaceConverter::convertR555ToBGR3},
+        {FOURCC_R555, FOURCC_BGRA, &ZTCSpaceConverter::convertR555ToBGRA},
+        {FOURCC_BGR3, FOURCC_LUT8, &ZTCSpaceConverter::convertBGR3ToLUT8},
+        {FOURCC_BGR3, FOURCC_R555, &ZTCSpaceConverter::convertBGR3ToR555},
+        {FOURCC_BGR3, FOURCC_R565, &ZTCSpaceConverter::convertBGR3ToR565},
+        {FOURCC_BGR3, FOURCC_BGR3, &ZTCSpaceConverter::convertBGR3ToBGR3},
+        {FOURCC_BGR3, FOURCC_BGRA, &ZTCSpaceConverter::convertBGR3ToBGRA},
+        {FOURCC_BGRA, FOURCC_LUT8, &ZTCSpaceConverter::convertBGRAToLUT8},
+        {FOURCC_BGRA, FOURCC_BGR3, &ZTCSpaceConverter::convertBGRAToBGR3},
+        {FOURCC_BGRA, FOURCC_BGRA, &ZTCSpaceConverter::convertBGRAToBGRA},
+        {FOURCC_BGRA, FOURCC_R565, &ZTCSpaceConverter::convertBGRAToR565},
+        {FOURCC_YUV9, FOURCC_LUT8, &ZTCSpaceConverter::convertYUV9ToLUT8},
+        {FOURCC_YUV9, FOURCC_BGR3, &ZTCSpaceConverter::convertYUV9ToBGR3},
+        {FOURCC_YUV9, FOURCC_BGRA, &ZTCSpaceConverter::convertYUV9ToBGRA},
+    };
+    if (from == FOURCC_YUV9 && !buildYUVTables())
+        return nullptr;
+    for (const Pair& pair : pairs) {
+        if (pair.from == from && pair.to == to)
+            return pair.convert;
+    }
+    return nullptr;
+}
+
+// ---- palette sources: the converter refreshes the source tables before every frame
+
+void ZTCSpaceConverter::convertLUT8ToLUT8(const uint8_t* s, uint8_t* d, uint32_t count, int)
+{
+    const PaletteEntry* palette = sourceProject->palette;
+    const PaletteMapper nearest = paletteMapper();
+    for (uint32_t i = 0; i < count; ++i) {
+        const PaletteEntry& e = palette[s[i]];
+        d[i] = nearest(e.red, e.green, e.blue);
+    }
+}
+
+void ZTCSpaceConverter::convertLUT8ToR565(const uint8_t* s, uint8_t* d, uint32_t count, int)
+{
+    const uint16_t* table = sourceR565.get();
+    for (uint32_t i = 0; i < count; ++i)
+        putWord(d + 2 * size_t(i), table[s[i]]);
+}
+
+void ZTCSpaceConverter::convertLUT8ToBGR3(const uint8_t* s, uint8_t* d, uint32_t count, int)
+{
+    const PaletteEntry* palette = sourceProject->palette;
+    for (uint32_t i = 0; i < count; ++i, d += 3) {
+        const PaletteEntry& e = palette[s[i]];
+        d[0] = e.blue;
+        d[1] = e.green;
+        d[2] = e.red;
+    }
+}
+
+void ZTCSpaceConverter::convertLUT8ToBGRA(const uint8_t* s, uint8_t* d, uint32_t count, int)
+{
+    const uint32_t* table = sourceBGRA.get();
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        uint32_t indices, pixels[4];
+        std::memcpy(&indices, s + i, 4);
+        std::memcpy(pixels, d + 4 * size_t(i), 16);
+        pixels[0] = (pixels[0] & 0xFF000000u) | table[indices & 0xFF];
+        pixels[1] = (pixels[1] & 0xFF000000u) | table[(indices >> 8) & 0xFF];
+        pixels[2] = (pixels[2] & 0xFF000000u) | table[(indices >> 16) & 0xFF];
+        pixels[3] = (pixels[3] & 0xFF000000u) | table[indices >> 24];
+        std::memcpy(d + 4 * size_t(i), pixels, 16);
+    }
+    for (; i < count; ++i) {
+        uint32_t pixel;
+        std::memcpy(&pixel, d + 4 * size_t(i), 4);
+        pixel = (pixel & 0xFF000000u) | table[s[i]];
+        std::memcpy(d + 4 * size_t(i), &pixel, 4);
+    }
+}
+
+// ---- 15-bit sources
+
+void ZTCSpaceConverter::convertR555ToLUT8(const uint8_t* s, uint8_t* d, uint32_t count, int)
+{
+    const PaletteMapper nearest = paletteMapper();
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t w = word(s + 2 * size_t(i));
+        d[i] = nearest((w >> 7) & 0xF8, (w >> 2) & 0xF8, (w << 3) & 0xF8);
+    }
+}
+
+void ZTCSpaceConverter::convertR555ToR555(const uint8_t* s, uint8_t* d, uint32_t count, int)
+{
+    std::memcpy(d, s, 2 * size_t(count));
+}
+
+void ZTCSpaceConverter::convertR555ToR565(const uint8_t* s, uint8_t* d, uint32_t count, int)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t w = word(s + 2 * size_t(i));
+        putWord(d + 2 * size_t(i), uint16_t(((w >> 10) & 0x1F) << 11 | ((w >> 5) & 0x1F) << 6 | (w & 0x1F)));
+    }
+}
+
+void ZTCSpaceConverter::convertR555ToBGR3(const uint8_t* s, uint8_t* d, uint32_t count, int)
+{
+    for (uint32_t i = 0; i < count; ++i, d += 3) {
+        const uint32_t w = word(s + 2 * size_t(i));
+        d[0] = uint8_t((w << 3) & 0xF8);
+        d[1] = uint8_t((w >> 2) & 0xF8);
+        d[2] = uint8_t((w >> 7) & 0xF8);
+    }
+}
+
+void ZTCSpaceConverter::convertR555ToBGRA(const uint8_t* s, uint8_t* d, uint32_t count, int)
+{
+    for (uint32_t i = 0; i < count; ++i, d += 4) {
+        const uint32_t w = word(s + 2 * size_t(i));
+        d[0] = uint8_t((w << 3) & 0xF8);
+        d[1] = uint8_t((w >> 2) & 0xF8);
+        d[2] = uint8_t((w >> 7) & 0xF8);
+    }
+}
+
+// ---- 24-bit sources
+
+void ZTCSpaceConverter::convertBGR3ToLUT8(const uint8_t* s, uint8_t* d, uint32_t count, int)
+{
+    // The cell keys of a stretch of pixels are their R555 words, made many at a time.
+    const PaletteMapper nearest = paletteMapper();
+    uint16_t keys[256];
+    for (uint32_t start = 0; start < count; start += 256) {
+        const uint32_t n = std::min<uint32_t>(256, count - start);
+        const uint8_t* p = s + 3 * size_t(start);
+        bgr3ToWords<layoutR555>(p, reinterpret_cast<uint8_t*>(keys), n);
+        for (uint32_t k = 0; k < n; ++k, p += 3)
+            d[start + k] = nearest.byKey(keys[k], p[2], p[1], p[0]);
+    }
+}
+
+void ZTCSpaceConverter::convertBGR3ToR555(const uint8_t* s, uint8_t* d, uint32_t count, int)
+{
+    bgr3ToWords<layoutR555>(s, d, count);
+}
+
+void ZTCSpaceConverter::convertBGR3ToR565(const uint8_t* s, uint8_t* d, uint32_t count, int)
+{
+    bgr3ToWords<layoutR565>(s, d, count);
+}
+
+void ZTCSpaceConverter::convertBGR3ToBGR3(const uint8_t* s, uint8_t* d, uint32_t count, int)
+{
+    std::memcpy(d, s, 3 * size_t(count));
+}
+
+void ZTCSpaceConverter::convertBGR3ToBGRA(const uint8_t* s, uint8_t* d, uint32_t count, int)
+{
+    uint32_t i = 0;
+#ifdef ZT_X86
+    if (haveSSSE3)
+        i = bgr3ToBGRASSSE3(s, d, count);
+#endif
+    for (; i < count; ++i) {
+        const uint8_t* p = s + 3 * size_t(i);
+        const uint32_t pixel = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        std::memcpy(d + 4 * size_t(i), &pixel, 4);
+    }
+}
+
+// ---- 32-bit sources
+
+void ZTCSpaceConverter::convertBGRAToLUT8(const uint8_t* s, uint8_t* d, uint32_t count, int)
+{
+    const PaletteMapper nearest = paletteMapper();
+    for (uint32_t i = 0; i < count; ++i, s += 4)
+        d[i] = nearest(s[2], s[1], s[0]);
+}
+
+void ZTCSpaceConverter::convertBGRAToBGR3(const uint8_t* s, uint8_t* d, uint32_t count, int)
+{
+    for (uint32_t i = 0; i < count; ++i, s += 4, d += 3) {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+    }
+}
+
+void ZTCSpaceConverter::convertBGRAToBGRA(const uint8_t* s, uint8_t* d, uint32_t count, int)
+{
+    std::memcpy(d, s, 4 * size_t(count));
+}
+
+void ZTCSpaceConverter::convertBGRAToR565(const uint8_t* s, uint8_t* d, uint32_t count, int)
+{
+    for (uint32_t i = 0; i < count; ++i, s += 4)
+        putWord(d + 2 * size_t(i), packWord(layoutR565, s));
+}
+
+// ---- YUV9: luma plane, then V, then U, one chroma sample per 4 x 4 block
+
+bool ZTCSpaceConverter::buildYUVTables()
+{
+    if (yuvTables)
+        return true;
+    yuvTables.reset(new (std::nothrow) int32_t[4 * 256]);
+    if (!yuvTables)
+        return false;
+    yuvBlueU = yuvTables.get();
+    yuvRedV = yuvBlueU + 256;
+    yuvGreenU = yuvRedV + 256;
+    yuvGreenV = yuvGreenU + 256;
+    // Single-precision products, as the tables were always built; double precision moves
+    // one green value by one.
+    for (int i = 0; i < 256; ++i) {
+        const float x = float(2 * i - 255);
+        yuvBlueU[i] = int32_t(58065.39453125f * x + 32768.0f) >> 16;
+        yuvRedV[i] = int32_t(45941.234375f * x + 32768.0f) >> 16;
+        yuvGreenU[i] = int32_t(-11277.279296875f * x);
+        yuvGreenV[i] = int32_t(-23401.439453125f * x) + 32768;
+    }
+    return true;
+}
+
+void ZTCSpaceConverter::yuv_to_rgb(uint32_t y, uint32_t u, uint32_t v, uint32_t* red, uint32_t* green,
+                                   uint32_t* blue)
+{
+    if (!buildYUVTables())
+        return;
+    u &= 0xFF;
+    v &= 0xFF;
+    const int32_t luma = int32_t(y & 0xFF);
+    *red = yuvClamp(luma + yuvRedV[v]);
+    *green = yuvClamp(luma + ((yuvGreenV[v] + yuvGreenU[u]) >> 16));
+    *blue = yuvClamp(luma + yuvBlueU[u]);
+}
+
+void ZTCSpaceConverter::convertYUV9ToLUT8(const uint8_t* s, uint8_t* d, uint32_t, int line)
+{
+    if (line != 0)
+        return;
+    const PaletteMapper nearest = paletteMapper();
+    walkYUV9(s, sourcePicture.width, sourcePicture.height,
+             [&](size_t i, uint32_t r, uint32_t g, uint32_t b) { d[i] = nearest(r, g, b); });
+}
+
+void ZTCSpaceConverter::convertYUV9ToBGR3(const uint8_t* s, uint8_t* d, uint32_t, int line)
+{
+    if (line != 0)
+        return;
+    walkYUV9(s, sourcePicture.width, sourcePicture.height, [&](size_t i, uint32_t r, uint32_t g, uint32_t b) {
+        d[3 * i] = uint8_t(b);
+        d[3 * i + 1] = uint8_t(g);
+        d[3 * i + 2] = uint8_t(r);
+    });
+}
+
+void ZTCSpaceConverter::convertYUV9ToBGRA(const uint8_t* s, uint8_t* d, uint32_t, int line)
+{
+    if (line != 0)
+        return;
+    walkYUV9(s, sourcePicture.width, sourcePicture.height, [&](size_t i, uint32_t r, uint32_t g, uint32_t b) {
+        d[4 * i] = uint8_t(b);
+        d[4 * i + 1] = uint8_t(g);
+        d[4 * i + 2] = uint8_t(r);
+    });
+}

@@ -1,0 +1,125 @@
+// Small builders for converter tests: project records, pictures and pixel access.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <zoetra/plugin_api.h>
+
+namespace convert_test {
+
+inline ProjectData project(uint32_t format, uint16_t width, uint16_t height)
+{
+    ProjectData pd;
+    std::memset(&pd, 0, sizeof(pd));
+    pd.colorSpace = format;
+    pd.width = width;
+    pd.height = height;
+    return pd;
+}
+
+inline uint8_t* pixelAt(const DisplayData& picture, uint32_t x, uint32_t y, uint32_t bytes)
+{
+    return picture.pixels + size_t(y) * picture.bytesPerLine + size_t(x) * bytes;
+}
+
+inline uint16_t wordAt(const DisplayData& picture, uint32_t x, uint32_t y)
+{
+    const uint8_t* p = pixelAt(picture, x, y, 2);
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+inline void putWordAt(const DisplayData& picture, uint32_t x, uint32_t y, uint16_t w)
+{
+    uint8_t* p = pixelAt(picture, x, y, 2);
+    p[0] = uint8_t(w);
+    p[1] = uint8_t(w >> 8);
+}
+
+struct RGB {
+    int r, g, b;
+    bool operator==(const RGB&) const = default;
+};
+
+inline void setPalette(ProjectData& pd, int index, RGB c)
+{
+    pd.palette[index].red = uint8_t(c.r);
+    pd.palette[index].green = uint8_t(c.g);
+    pd.palette[index].blue = uint8_t(c.b);
+    pd.palette[index].zero = 0;
+}
+
+inline RGB paletteAt(const ProjectData& pd, int index)
+{
+    return {pd.palette[index].red, pd.palette[index].green, pd.palette[index].blue};
+}
+
+// The nearest entry by brute force, with the rule that nothing at distance 140 or more counts.
+inline int referenceNearest(const ProjectData& pd, RGB c)
+{
+    long best = 19600;
+    int result = 0;
+    for (int i = 0; i < 256; ++i) {
+        const RGB e = paletteAt(pd, i);
+        const long d = long(e.r - c.r) * (e.r - c.r) + long(e.g - c.g) * (e.g - c.g) + long(e.b - c.b) * (e.b - c.b);
+        if (d < best) {
+            best = d;
+            result = i;
+        }
+    }
+    return result;
+}
+
+inline uint32_t cellOf(RGB c) { return uint32_t((c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3); }
+
+} // namespace convert_test
+
+namespace convert_test {
+
+// The converter answers each 5-5-5 cell once and reuses the answer for the whole cell;
+// this reference does the same in pixel order.
+class CachedNearest {
+public:
+    explicit CachedNearest(const ProjectData& palette) : pd(palette) {}
+    int operator()(RGB c)
+    {
+        const uint32_t cell = cellOf(c);
+        if (!known[cell]) {
+            known[cell] = true;
+            answer[cell] = referenceNearest(pd, c);
+        }
+        return answer[cell];
+    }
+
+private:
+    const ProjectData& pd;
+    std::vector<bool> known = std::vector<bool>(32768, false);
+    std::vector<int> answer = std::vector<int>(32768, 0);
+};
+
+// The YUV tables as written down: single-precision products, truncation toward zero.
+struct YUVReference {
+    int32_t blueU[256], redV[256], greenU[256], greenV[256];
+    YUVReference()
+    {
+        for (int i = 0; i < 256; ++i) {
+            volatile float x = float(2 * i - 255);
+            volatile float b = 58065.39453125f * x;
+            volatile float r = 45941.234375f * x;
+            volatile float gu = -11277.279296875f * x;
+            volatile float gv = -23401.439453125f * x;
+            blueU[i] = int32_t(b + 32768.0f) >> 16;
+            redV[i] = int32_t(r + 32768.0f) >> 16;
+            greenU[i] = int32_t(gu);
+            greenV[i] = int32_t(gv) + 32768;
+        }
+    }
+    static int clamp(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+    RGB operator()(int y, int u, int v) const
+    {
+        return {clamp(y + redV[v]), clamp(y + ((greenV[v] + greenU[u]) >> 16)), clamp(y + blueU[u])};
+    }
+};
+
+} // namespace convert_test
