@@ -1,0 +1,138 @@
+// GIF variable-width LZW for 8-bit pictures: the code table, the bit packer that cuts the
+// code stream into sub-blocks, and the compressor that drives both. Fixed tables, no
+// allocation; pixels come in runs of any length, in the order they are to be coded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "GifSink.h"
+
+namespace svrlzw {
+
+inline constexpr int kInitialCodeSize = 8;
+inline constexpr int kFirstCodeWidth = kInitialCodeSize + 1;
+inline constexpr int kMaxCodeWidth = 12;
+inline constexpr uint32_t kCodeLimit = 1u << kMaxCodeWidth; // 4096 codes
+inline constexpr uint32_t kClearCode = 256;
+inline constexpr uint32_t kEndCode = 257;
+inline constexpr uint32_t kFirstFreeCode = 258;
+
+// Strings seen so far, keyed by (pixel, prefix code). Open hashing with the double-hash probe
+// of the classic Unix compress; a prime size keeps every probe sequence covering the table.
+class LzwCodeTable {
+public:
+    static constexpr int32_t kSize = 5003;
+    static constexpr int32_t kEmpty = -1;
+
+    void clear();
+
+    static int32_t keyOf(uint32_t pixel, uint32_t prefix) { return static_cast<int32_t>((pixel << 12) + prefix); }
+
+    // Looks (pixel, prefix) up. Found: returns true with its code in `code`. Not found: returns
+    // false with `slot` the place a new entry for it goes.
+    bool find(uint32_t pixel, uint32_t prefix, uint32_t& code, int32_t& slot) const
+    {
+        const int32_t key = keyOf(pixel, prefix);
+        int32_t i = static_cast<int32_t>((pixel << 4) ^ prefix);
+        if (htab[i] == key) {
+            code = codetab[i];
+            return true;
+        }
+        if (htab[i] != kEmpty) {
+            const int32_t step = i == 0 ? 1 : kSize - i;
+            do {
+                i -= step;
+                if (i < 0)
+                    i += kSize;
+                if (htab[i] == key) {
+                    code = codetab[i];
+                    return true;
+                }
+            } while (htab[i] > 0);
+        }
+        slot = i;
+        return false;
+    }
+
+    void insert(int32_t slot, uint32_t pixel, uint32_t prefix, uint32_t code)
+    {
+        htab[slot] = keyOf(pixel, prefix);
+        codetab[slot] = static_cast<uint16_t>(code);
+    }
+
+private:
+    int32_t htab[kSize];
+    uint16_t codetab[kSize];
+};
+
+// Packs codes least significant bit first and hands the bytes on in sub-blocks of a count
+// byte and up to 254 data bytes.
+class CodePacker {
+public:
+    static constexpr size_t kPacketLimit = 254;
+
+    void start(GifSink* out);
+
+    void put(uint32_t code, int width)
+    {
+        accumulator |= static_cast<uint64_t>(code) << pending;
+        pending += width;
+        while (pending >= 8) {
+            packet[count++] = static_cast<uint8_t>(accumulator);
+            accumulator >>= 8;
+            pending -= 8;
+            if (count == kPacketLimit)
+                emitPacket();
+        }
+    }
+
+    // Writes the last partial byte and the last packet.
+    void finish();
+
+private:
+    void emitPacket();
+
+    GifSink* sink = nullptr;
+    uint64_t accumulator = 0;
+    int pending = 0;
+    size_t count = 0;
+    uint8_t packet[256];
+};
+
+class LzwEncoder {
+public:
+    // Starts a new code stream into `out` (after the code-size byte, which the caller writes).
+    void begin(GifSink* out);
+    // Codes `count` more pixels (indices 0..255).
+    void addPixels(const uint8_t* pixels, size_t count);
+    // Ends the stream: the pending prefix, the end code and the last sub-block. The caller
+    // writes the block terminator. A stream given no pixel at all holds only codes clear and end.
+    void finish();
+
+private:
+    void output(uint32_t code)
+    {
+        packer.put(code, width);
+        if (clearPending) {
+            width = kFirstCodeWidth;
+            maxCode = (1u << width) - 1;
+            clearPending = false;
+        } else if (nextFree > maxCode) {
+            ++width;
+            // At the widest the limit is the code count itself: the width never grows past 12.
+            maxCode = width == kMaxCodeWidth ? kCodeLimit : (1u << width) - 1;
+        }
+    }
+
+    LzwCodeTable table;
+    CodePacker packer;
+    int width = kFirstCodeWidth;
+    uint32_t maxCode = 0;
+    uint32_t nextFree = kFirstFreeCode;
+    uint32_t prefix = 0;
+    bool havePrefix = false;
+    bool clearPending = false;
+};
+
+} // namespace svrlzw
