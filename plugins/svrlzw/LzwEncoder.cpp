@@ -45,7 +45,6 @@ void LzwEncoder::begin(GifSink* out)
     width = kFirstCodeWidth;
     maxCode = (1u << width) - 1;
     nextFree = kFirstFreeCode;
-    clearPending = false;
     havePrefix = false;
     prefix = 0;
 }
@@ -62,7 +61,53 @@ void LzwEncoder::addPixels(const uint8_t* pixels, size_t count)
         table.clear();
         output(kClearCode);
     }
+
+    // The loop below runs once per pixel. Its state lives in locals so that it stays in
+    // registers: stores into the packet are byte stores, which the compiler must otherwise
+    // assume may change any member.
     uint32_t current = prefix;
+    uint64_t bits = packer.accumulator;
+    int pending = packer.pending;
+    size_t fill = packer.count;
+    uint8_t* const packet = packer.packet;
+    int codeWidth = width;
+    uint32_t limit = maxCode;
+    uint32_t next = nextFree;
+
+    // Codes go in least significant bit first; whole bytes leave four at a time, which gives
+    // the same byte stream as leaving one by one.
+    const auto put = [&](uint32_t code) {
+        bits |= static_cast<uint64_t>(code) << pending;
+        pending += codeWidth;
+        if (pending < 32)
+            return;
+        if (fill + 4 <= CodePacker::kPacketLimit) {
+            packet[fill] = static_cast<uint8_t>(bits);
+            packet[fill + 1] = static_cast<uint8_t>(bits >> 8);
+            packet[fill + 2] = static_cast<uint8_t>(bits >> 16);
+            packet[fill + 3] = static_cast<uint8_t>(bits >> 24);
+            fill += 4;
+            bits >>= 32;
+            pending -= 32;
+            if (fill == CodePacker::kPacketLimit) {
+                packer.count = fill;
+                packer.emitPacket();
+                fill = 0;
+            }
+            return;
+        }
+        while (pending >= 8) {
+            packet[fill++] = static_cast<uint8_t>(bits);
+            bits >>= 8;
+            pending -= 8;
+            if (fill == CodePacker::kPacketLimit) {
+                packer.count = fill;
+                packer.emitPacket();
+                fill = 0;
+            }
+        }
+    };
+
     for (; n < count; ++n) {
         const uint32_t c = pixels[n];
         uint32_t code;
@@ -71,20 +116,33 @@ void LzwEncoder::addPixels(const uint8_t* pixels, size_t count)
             current = code;
             continue;
         }
-        output(current);
-        if (nextFree < kCodeLimit) {
-            table.insert(slot, c, current, nextFree++);
+        put(current);
+        if (next > limit) {
+            ++codeWidth;
+            // At the widest the limit is the code count itself: the width never grows past 12.
+            limit = codeWidth == kMaxCodeWidth ? kCodeLimit : (1u << codeWidth) - 1;
+        }
+        if (next < kCodeLimit) {
+            table.insert(slot, c, current, next++);
         } else {
             // Table full: start again from single pixels. The clear code still goes out at
-            // the full width; output() drops back to 9 bits after it.
+            // the full width; only the codes after it are 9 bits wide again.
             table.clear();
-            nextFree = kFirstFreeCode;
-            clearPending = true;
-            output(kClearCode);
+            next = kFirstFreeCode;
+            put(kClearCode);
+            codeWidth = kFirstCodeWidth;
+            limit = (1u << codeWidth) - 1;
         }
         current = c;
     }
+
     prefix = current;
+    packer.accumulator = bits;
+    packer.pending = pending;
+    packer.count = fill;
+    width = codeWidth;
+    maxCode = limit;
+    nextFree = next;
 }
 
 void LzwEncoder::finish()

@@ -91,6 +91,7 @@ public:
     void finish();
 
 private:
+    friend class LzwEncoder; // its inner loop keeps the packer's state in registers
     void emitPacket();
 
     GifSink* sink = nullptr;
@@ -111,16 +112,12 @@ public:
     void finish();
 
 private:
+    // Codes outside the inner loop of addPixels: the opening clear, the last prefix, the end.
     void output(uint32_t code)
     {
         packer.put(code, width);
-        if (clearPending) {
-            width = kFirstCodeWidth;
-            maxCode = (1u << width) - 1;
-            clearPending = false;
-        } else if (nextFree > maxCode) {
+        if (nextFree > maxCode) {
             ++width;
-            // At the widest the limit is the code count itself: the width never grows past 12.
             maxCode = width == kMaxCodeWidth ? kCodeLimit : (1u << width) - 1;
         }
     }
@@ -132,7 +129,6 @@ private:
     uint32_t nextFree = kFirstFreeCode;
     uint32_t prefix = 0;
     bool havePrefix = false;
-    bool clearPending = false;
 };
 
 } // namespace svrlzw
