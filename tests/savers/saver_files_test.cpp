@@ -9,6 +9,7 @@
 
 #include "GifTestSupport.h"
 #include "TestInstallRoot.h"
+#include "language.h"
 
 using namespace savertest;
 
@@ -130,6 +131,29 @@ TEST(SaverPlugins, LocaleFileHoldsTheOptionPageTexts)
         EXPECT_STREQ(gui->groups->next->objects->label, c.background);
         EXPECT_STREQ(gui->groups->next->objects->next->label, c.transparency);
     }
+}
+
+// The same texts through the host's own callback, reading the file from the locale directory
+// of an install root; without the file every text says so.
+TEST(SaverPlugins, OptionPageTextsThroughTheHostCallback)
+{
+    zt::test::TestInstallRoot root;
+    zt::saverdrive::SaverDriver driver(zt::test::builtModule("libsvrlzw.so").toStdString());
+    ASSERT_TRUE(driver.usable());
+    GTMGUI* gui = driver.moduleGUI20(0, LVLocaleHandler);
+    ASSERT_NE(gui, nullptr);
+    EXPECT_STREQ(gui->title, "LOCALE-FILE NOT FOUND!");
+    EXPECT_STREQ(gui->groups->objects->label, "LOCALE-FILE NOT FOUND!");
+
+    writeFile(root.locales().toStdString() + "/svrlzw.loc", readFile(ZOETRA_SOURCE_DIR "/plugins/svrlzw/svrlzw.loc"));
+    gui = driver.moduleGUI20(1, LVLocaleHandler);
+    ASSERT_NE(gui, nullptr);
+    EXPECT_STREQ(gui->title, "Optionen f\xfcr GIF");
+    EXPECT_STREQ(gui->groups->next->title, "Hintergrund");
+    EXPECT_STREQ(gui->groups->next->objects->next->label, "Index der transparenten Farbe");
+    gui = driver.moduleGUI20(0, LVLocaleHandler);
+    EXPECT_STREQ(gui->title, "GIF options");
+    EXPECT_STREQ(gui->groups->objects->label, "Interlaced rows");
 }
 
 TEST(SaverPlugins, SaverdriveCommandWritesFiles)
