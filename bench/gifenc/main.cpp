@@ -179,6 +179,22 @@ int main(int argc, char** argv)
                           {"flat blocks", flatBlocks}, {"DL-like", dlLike}};
     const uint32_t sizes[][2] = {{320, 200}, {640, 480}, {1920, 1080}};
 
+    {
+        // Let the processor reach its working clock before anything is timed.
+        const Indices p = randomIndices(320, 200);
+        Picture picture = Picture::fromPacked(p.pixels.data(), p.width, p.height, 1);
+        DisplayData display = picture.display();
+        FrameData frame{};
+        if (driver.begin(ours, 320, 200, palette.data()) != 0)
+            return 1;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < until) {
+            driver.encode(1, &frame, &display);
+            giflibEncode(theirs, p, map);
+        }
+        driver.end();
+    }
+
     std::printf("%-15s %-10s %10s %10s %7s %10s %10s %8s\n", "picture", "size", "ours Mpx/s", "giflib", "speed", "ours bytes",
                 "giflib", "size");
     bool allOk = true;

@@ -7,6 +7,7 @@ namespace svrlzw {
 void LzwCodeTable::clear()
 {
     std::fill(htab, htab + kSize, kEmpty);
+    std::fill(recent, recent + 4096, 0u);
 }
 
 void CodePacker::start(GifSink* out)

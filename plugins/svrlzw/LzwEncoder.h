@@ -20,6 +20,13 @@ inline constexpr uint32_t kFirstFreeCode = 258;
 
 // Strings seen so far, keyed by (pixel, prefix code). Open hashing with the double-hash probe
 // of the classic Unix compress; a prime size keeps every probe sequence covering the table.
+//
+// In front of the hash table sits a memo of the last string found or made from each prefix.
+// Runs and flat areas repeat their predecessor's step, and the memo answers those without
+// walking a probe chain. It only ever holds what the hash table would answer, so the codes
+// are the same with or without it: a stored entry stays findable until the next clear,
+// except the one of key 0 (pixel 0 after prefix 0), which a later insert may overwrite
+// because probing stops at a key of 0; the memo forgets it then too.
 class LzwCodeTable {
 public:
     static constexpr int32_t kSize = 5003;
@@ -31,25 +38,48 @@ public:
 
     // Looks (pixel, prefix) up. Found: returns true with its code in `code`. Not found: returns
     // false with `slot` the place a new entry for it goes.
-    bool find(uint32_t pixel, uint32_t prefix, uint32_t& code, int32_t& slot) const
+    bool find(uint32_t pixel, uint32_t prefix, uint32_t& code, int32_t& slot)
     {
+        const uint32_t memo = recent[prefix];
+        if ((memo >> 16) == pixel + 1) {
+            code = memo & 0xFFFF;
+            return true;
+        }
         const int32_t key = keyOf(pixel, prefix);
         int32_t i = static_cast<int32_t>((pixel << 4) ^ prefix);
         if (htab[i] == key) {
             code = codetab[i];
+            recent[prefix] = memoOf(pixel, code);
             return true;
         }
         if (htab[i] != kEmpty) {
+            // The probe goes on while a slot holds a positive key. Four slots are read at a
+            // time and the first that ends the probe is picked without a branch per slot: the
+            // number of probes varies from pixel to pixel, and a loop that tests one slot at a
+            // time mispredicts its exit nearly every time.
             const int32_t step = i == 0 ? 1 : kSize - i;
-            do {
-                i -= step;
-                if (i < 0)
-                    i += kSize;
-                if (htab[i] == key) {
-                    code = codetab[i];
-                    return true;
+            for (;;) {
+                int32_t at[4];
+                int32_t held[4];
+                unsigned ends = 0;
+                for (int k = 0; k < 4; ++k) {
+                    i -= step;
+                    i += i < 0 ? kSize : 0;
+                    at[k] = i;
+                    held[k] = htab[i];
+                    ends |= unsigned((held[k] == key) | (held[k] <= 0)) << k;
                 }
-            } while (htab[i] > 0);
+                if (ends != 0) {
+                    const int k = __builtin_ctz(ends);
+                    i = at[k];
+                    if (held[k] == key) {
+                        code = codetab[i];
+                        recent[prefix] = memoOf(pixel, code);
+                        return true;
+                    }
+                    break;
+                }
+            }
         }
         slot = i;
         return false;
@@ -57,13 +87,20 @@ public:
 
     void insert(int32_t slot, uint32_t pixel, uint32_t prefix, uint32_t code)
     {
+        if (htab[slot] == 0 && (recent[0] >> 16) == 1)
+            recent[0] = 0; // the entry of pixel 0 after prefix 0 is gone
         htab[slot] = keyOf(pixel, prefix);
         codetab[slot] = static_cast<uint16_t>(code);
+        recent[prefix] = memoOf(pixel, code);
     }
 
 private:
+    // Pixel + 1 above the code, so that 0 stands for "nothing remembered".
+    static uint32_t memoOf(uint32_t pixel, uint32_t code) { return ((pixel + 1) << 16) | code; }
+
     int32_t htab[kSize];
     uint16_t codetab[kSize];
+    uint32_t recent[4096];
 };
 
 // Packs codes least significant bit first and hands the bytes on in sub-blocks of a count

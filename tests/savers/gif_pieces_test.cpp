@@ -106,6 +106,36 @@ TEST(GifCodeTable, FindsWhatWasInsertedAndProbesPastCollisions)
     EXPECT_FALSE(table->find(1, 16, code, slot));
 }
 
+// Probing stops at a stored key of 0, so an entry for pixel 0 after prefix 0 that sits off its
+// first slot is overwritten by the next key whose probe reaches it. From then on the table no
+// longer knows it, and neither may the memo in front of it.
+TEST(GifCodeTable, ForgetsTheOverwrittenEntryOfKeyZero)
+{
+    auto table = std::make_unique<LzwCodeTable>();
+    table->clear();
+    uint32_t code = 0;
+    int32_t slot = -1;
+    ASSERT_FALSE(table->find(1, 16, code, slot)); // first slot 0
+    table->insert(slot, 1, 16, 300);
+    ASSERT_FALSE(table->find(0, 0, code, slot)); // first slot 0 taken: goes to 5002
+    ASSERT_EQ(slot, 5002);
+    table->insert(slot, 0, 0, 301);
+    ASSERT_TRUE(table->find(0, 0, code, slot));
+    EXPECT_EQ(code, 301u);
+
+    ASSERT_FALSE(table->find(156, 5, code, slot)); // first slot 2501
+    ASSERT_EQ(slot, 2501);
+    table->insert(slot, 156, 5, 302);
+    ASSERT_FALSE(table->find(157, 21, code, slot)); // 2501 taken; the probe's next slot is 5002
+    ASSERT_EQ(slot, 5002);
+    table->insert(slot, 157, 21, 303);
+
+    EXPECT_FALSE(table->find(0, 0, code, slot));
+    EXPECT_EQ(slot, 5001);
+    ASSERT_TRUE(table->find(157, 21, code, slot));
+    EXPECT_EQ(code, 303u);
+}
+
 TEST(GifEncoder, OnePixelAndAnEmptyStream)
 {
     auto encoder = std::make_unique<LzwEncoder>();
