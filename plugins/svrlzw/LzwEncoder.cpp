@@ -1,13 +1,14 @@
 #include "LzwEncoder.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace svrlzw {
 
 void LzwCodeTable::clear()
 {
-    std::fill(htab, htab + kSize, kEmpty);
-    std::fill(recent, recent + 4096, 0u);
+    std::fill(std::begin(htab), std::end(htab), kEmpty);
+    std::fill(std::begin(recent), std::end(recent), 0u);
 }
 
 void CodePacker::start(GifSink* out)

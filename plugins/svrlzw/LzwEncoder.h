@@ -100,7 +100,7 @@ private:
 
     int32_t htab[kSize];
     uint16_t codetab[kSize];
-    uint32_t recent[4096];
+    uint32_t recent[kCodeLimit];
 };
 
 // Packs codes least significant bit first and hands the bytes on in sub-blocks of a count
