@@ -97,3 +97,61 @@ AT(ModuleInfo, library, 172);
 AT(ModuleInfo, codecNames, 184);
 
 static_assert(sizeof(PaletteEntry) == 4);
+
+static_assert(sizeof(ZTMGUI) == 156);
+AT(ZTMGUI, caption, 0);
+AT(ZTMGUI, objectCount, 30);
+AT(ZTMGUI, objects, 32);
+AT(ZTMGUI, accepted, 152);
+
+static_assert(sizeof(ZTMGUIObject) == 92);
+AT(ZTMGUIObject, column, 0);
+AT(ZTMGUIObject, row, 2);
+AT(ZTMGUIObject, columnSpan, 4);
+AT(ZTMGUIObject, rowSpan, 6);
+AT(ZTMGUIObject, type, 8);
+AT(ZTMGUIObject, aux, 16);
+AT(ZTMGUIObject, auxItems, 16);
+AT(ZTMGUIObject, sizeLimit, 20);
+AT(ZTMGUIObject, initialValue, 28);
+AT(ZTMGUIObject, result, 32);
+AT(ZTMGUIObject, text, 36);
+AT(ZTMGUIObject, widget, 88);
+
+static_assert(sizeof(GTMGUI) == 116);
+AT(GTMGUI, title, 0);
+AT(GTMGUI, configFile, 60);
+AT(GTMGUI, groups, 92);
+AT(GTMGUI, reserved, 96);
+
+static_assert(sizeof(GTMGUIGroup) == 96);
+AT(GTMGUIGroup, id, 0);
+AT(GTMGUIGroup, flags, 4);
+AT(GTMGUIGroup, title, 8);
+AT(GTMGUIGroup, next, 68);
+AT(GTMGUIGroup, objects, 72);
+AT(GTMGUIGroup, hostReserved, 76);
+AT(GTMGUIGroup, labelWidth, 80);
+AT(GTMGUIGroup, reserved, 84);
+
+static_assert(sizeof(GTMGUIObject) == 180);
+AT(GTMGUIObject, id, 0);
+AT(GTMGUIObject, type, 4);
+AT(GTMGUIObject, flags, 8);
+AT(GTMGUIObject, value, 12);
+AT(GTMGUIObject, defaultValue, 16);
+AT(GTMGUIObject, spare, 20);
+AT(GTMGUIObject, minimum, 24);
+AT(GTMGUIObject, items, 24);
+AT(GTMGUIObject, maximum, 28);
+AT(GTMGUIObject, maxCount, 28);
+AT(GTMGUIObject, dependent1, 32);
+AT(GTMGUIObject, dependent2, 36);
+AT(GTMGUIObject, dependent3, 40);
+AT(GTMGUIObject, label, 44);
+AT(GTMGUIObject, toolTip, 84);
+AT(GTMGUIObject, next, 116);
+AT(GTMGUIObject, widget, 120);
+AT(GTMGUIObject, labelWidget, 124);
+AT(GTMGUIObject, hostReserved, 128);
+AT(GTMGUIObject, reserved, 132);

@@ -180,9 +180,120 @@ struct ModuleInfo {
     char codecNames[ZT_MODULE_CODEC_NAMES][ZT_MODULE_CODEC_NAME_SIZE];
 };
 
-/* Option descriptions of the saver option interfaces; defined with those interfaces. */
+/*
+ * The older option description (grid dialog), returned by moduleGUI and handed back through
+ * setModuleGUIResult. The host reads the first 92 bytes of each object.
+ */
 typedef struct ZTMGUI ZTMGUI;
+typedef struct ZTMGUIObject ZTMGUIObject;
+
+/* ZTMGUIObject.type */
+enum {
+    OBJECT_CHECKBOX = 1,
+    OBJECT_NUMERICSPINBUTTON = 2,
+    OBJECT_LABEL = 3,
+    OBJECT_RADIOBUTTON = 4,
+    OBJECT_COMBOBOX = 5
+};
+
+#define ZT_MGUI_MAX_OBJECTS 30
+
+struct ZTMGUIObject {
+    uint16_t column; /* grid cell, counted from 1 */
+    uint16_t row;
+    uint16_t columnSpan;
+    uint16_t rowSpan;
+    int32_t type; /* OBJECT_* */
+    uint8_t reserved0[4];
+    union {
+        int32_t aux;    /* label: 1 = dark blue; radio: 0 = in the exclusive group; check box: object index */
+        char* auxItems; /* combo box: item texts, 40 bytes each, ending at an empty text */
+    };
+    int32_t sizeLimit; /* combo box: visible items */
+    uint8_t reserved1[4];
+    int32_t initialValue;
+    int32_t result; /* written by the host on Ok */
+    char text[52];
+    void* widget; /* written by the host */
+};
+
+struct ZTMGUI {
+    char caption[30];
+    uint8_t objectCount; /* used entries of objects, 0..30 */
+    uint8_t padding0;
+    ZTMGUIObject* objects[ZT_MGUI_MAX_OBJECTS];
+    int32_t accepted; /* written by the host: 1 after Ok, never cleared */
+};
+
+/*
+ * The option-page description returned by moduleGUI20: a chain of groups, each a chain of
+ * objects. The host writes object values into the records and into the module config file.
+ */
 typedef struct GTMGUI GTMGUI;
+typedef struct GTMGUIGroup GTMGUIGroup;
+typedef struct GTMGUIObject GTMGUIObject;
+
+/* GTMGUIObject.flags; NEW_ROW also serves GTMGUIGroup.flags, beside STACKED. */
+enum { NEW_ROW = 0x01, DISABLE_WHEN_ON = 0x02, ENABLE_WHEN_ON = 0x04, VALUESWITCH = 0x10 };
+enum { STACKED = 0x04 };
+
+/* GTMGUIObject.type (7 has no name and builds nothing) */
+enum {
+    GTOBJECT_TYPE_NUMERIC = 1,
+    GTOBJECT_TYPE_CHECKBOX = 2,
+    GTOBJECT_TYPE_RADIOBUTTON = 3,
+    GTOBJECT_TYPE_TEXT = 4,
+    GTOBJECT_TYPE_COLORBOX = 5,
+    GTOBJECT_TYPE_RADIOCIRCLE = 6,
+    GTOBJECT_TYPE_LIST = 8
+};
+
+#define ZT_GTMGUI_ITEM_SIZE 40 /* one list item text */
+
+struct GTMGUIObject {
+    int32_t id;
+    int32_t type;  /* GTOBJECT_TYPE_* */
+    int32_t flags; /* NEW_ROW, DISABLE_WHEN_ON, ENABLE_WHEN_ON, VALUESWITCH */
+    int32_t value;
+    int32_t defaultValue;
+    int32_t spare; /* not read by the host */
+    union {
+        int32_t minimum; /* numeric */
+        char* items;     /* list: item texts, 40 bytes each, ending at an empty text */
+    };
+    union {
+        int32_t maximum;  /* numeric */
+        int32_t maxCount; /* list */
+    };
+    int32_t dependent1; /* ids whose enabled state follows this check box; 0 = none */
+    int32_t dependent2;
+    int32_t dependent3;
+    char label[40];
+    char toolTip[32];
+    GTMGUIObject* next;
+    void* widget;      /* written by the host */
+    void* labelWidget; /* written by the host */
+    int32_t hostReserved;
+    uint8_t reserved[48];
+};
+
+struct GTMGUIGroup {
+    int32_t id;
+    int32_t flags; /* NEW_ROW, STACKED */
+    char title[60]; /* not empty: the group is framed with this title */
+    GTMGUIGroup* next;
+    GTMGUIObject* objects;
+    int32_t hostReserved; /* written by the host, never read back */
+    int32_t labelWidth;   /* written by the host */
+    uint8_t reserved[12];
+};
+
+struct GTMGUI {
+    char title[60];
+    char configFile[32]; /* opened as given; relative to the working directory */
+    GTMGUIGroup* groups;
+    uint8_t reserved[20];
+};
 
 /* The text callback handed to moduleGUI20: copies text `id` into `buffer`. */
 typedef void (*TextCallbackFn)(int32_t id, char* buffer);

@@ -90,6 +90,57 @@ BEFORE(ModuleInfo, hasAudio, library);
 BEFORE(ModuleInfo, library, codecNames);
 static_assert(sizeof(ModuleInfo) == 1192);
 
+BEFORE(ZTMGUI, caption, objectCount);
+BEFORE(ZTMGUI, objectCount, objects);
+BEFORE(ZTMGUI, objects, accepted);
+static_assert(sizeof(ZTMGUI::objects) / sizeof(ZTMGUI::objects[0]) == 30);
+
+BEFORE(ZTMGUIObject, column, row);
+BEFORE(ZTMGUIObject, row, columnSpan);
+BEFORE(ZTMGUIObject, columnSpan, rowSpan);
+BEFORE(ZTMGUIObject, rowSpan, type);
+BEFORE(ZTMGUIObject, type, aux);
+BEFORE(ZTMGUIObject, aux, sizeLimit);
+BEFORE(ZTMGUIObject, sizeLimit, initialValue);
+BEFORE(ZTMGUIObject, initialValue, result);
+BEFORE(ZTMGUIObject, result, text);
+BEFORE(ZTMGUIObject, text, widget);
+static_assert(offsetof(ZTMGUIObject, aux) == offsetof(ZTMGUIObject, auxItems));
+
+BEFORE(GTMGUI, title, configFile);
+BEFORE(GTMGUI, configFile, groups);
+BEFORE(GTMGUI, groups, reserved);
+
+BEFORE(GTMGUIGroup, id, flags);
+BEFORE(GTMGUIGroup, flags, title);
+BEFORE(GTMGUIGroup, title, next);
+BEFORE(GTMGUIGroup, next, objects);
+BEFORE(GTMGUIGroup, objects, hostReserved);
+BEFORE(GTMGUIGroup, hostReserved, labelWidth);
+BEFORE(GTMGUIGroup, labelWidth, reserved);
+
+BEFORE(GTMGUIObject, id, type);
+BEFORE(GTMGUIObject, type, flags);
+BEFORE(GTMGUIObject, flags, value);
+BEFORE(GTMGUIObject, value, defaultValue);
+BEFORE(GTMGUIObject, defaultValue, spare);
+BEFORE(GTMGUIObject, spare, minimum);
+BEFORE(GTMGUIObject, minimum, maximum);
+BEFORE(GTMGUIObject, maximum, dependent1);
+BEFORE(GTMGUIObject, dependent1, dependent2);
+BEFORE(GTMGUIObject, dependent2, dependent3);
+BEFORE(GTMGUIObject, dependent3, label);
+BEFORE(GTMGUIObject, label, toolTip);
+BEFORE(GTMGUIObject, toolTip, next);
+BEFORE(GTMGUIObject, next, widget);
+BEFORE(GTMGUIObject, widget, labelWidget);
+BEFORE(GTMGUIObject, labelWidget, hostReserved);
+BEFORE(GTMGUIObject, hostReserved, reserved);
+static_assert(offsetof(GTMGUIObject, minimum) == offsetof(GTMGUIObject, items));
+static_assert(offsetof(GTMGUIObject, maximum) == offsetof(GTMGUIObject, maxCount));
+static_assert(sizeof(GTMGUIObject::label) == 40 && sizeof(GTMGUIObject::toolTip) == 32);
+static_assert(sizeof(GTMGUIGroup::title) == 60 && sizeof(GTMGUI::title) == 60 && sizeof(GTMGUI::configFile) == 32);
+
 static_assert(sizeof(ProjectExtension) == 168);
 static_assert(sizeof(ProjectData::palette) == 1024);
 

@@ -1,0 +1,82 @@
+// The raw frame-data saver: writes each frame's stored data, still in the source format's own
+// coding, into a file of its own.
+#include <zoetra/plugin_api.h>
+
+#include <cstring>
+#include <fcntl.h>
+
+#include "filter_functions.h"
+
+namespace {
+
+ProjectData* target = nullptr;
+int codecNumber = 0;
+
+template <size_t N>
+void setText(char (&field)[N], const char* text)
+{
+    // Cut to the field, always zero-terminated within it.
+    const size_t n = strnlen(text, N - 1);
+    std::memcpy(field, text, n);
+    std::memset(field + n, 0, N - n);
+}
+
+} // namespace
+
+int32_t checkProjectData(ProjectData* pd, int32_t codecIndex)
+{
+    if (!pd)
+        return 1;
+    codecNumber = codecIndex;
+    pd->kind = KIND_PICTURE;
+    pd->loopFrames = 0;
+    pd->bitsPerPixel = 24;
+    pd->colorSpace = FOURCC_BGR3;
+    return 0;
+}
+
+int32_t initEncodeFrame(ProjectData* pd)
+{
+    target = pd;
+    return 0;
+}
+
+int32_t encodeFrame(int32_t /*frameNumber*/, FrameData* frame, DisplayData* /*picture*/)
+{
+    if (!target)
+        return 1;
+    char path[sizeof target->name + 1] = {};
+    std::memcpy(path, target->name, sizeof target->name);
+
+    // A frame replaces an older file whole, also with no data (its file is then empty). A
+    // repeat (no frame) reuses the name of the frame just written and must leave it alone.
+    const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (frame ? O_TRUNC : 0);
+    const int fd = open(path, flags, 0600);
+    if (fd < 0)
+        return 1;
+    bool ok = true;
+    if (frame && frame->data && frame->dataSize != 0) {
+        uint32_t done = 0;
+        ok = DosWrite(fd, frame->data, frame->dataSize, &done) == 0 && done == frame->dataSize;
+    }
+    ok = DosClose(fd) == 0 && ok;
+    return ok ? 0 : 1;
+}
+
+void endEncodeFrame(void) {}
+
+ModuleInfo* moduleInfo(void)
+{
+    static ModuleInfo info;
+    std::memset(&info, 0, sizeof info);
+    setText(info.name, "Video Data");
+    setText(info.version, "1.0");
+    setText(info.author, "The Zoetra developers");
+    setText(info.rightsHolder, "The Zoetra developers");
+    setText(info.comments, "Splits Video from Anims");
+    setText(info.fileMask, "*.DAT");
+    info.kind = KIND_PICTURE;
+    info.hasAudio = 0;
+    setText(info.codecNames[0], "Binary: Video Frame Data");
+    return &info;
+}
