@@ -68,8 +68,15 @@ FrameData* ZTDecoder::frameAt(uint32_t n) const
 {
     if (n == 0)
         return nullptr;
+    // Playing in order asks for the frame after the one held: go on from the held record
+    // rather than from frame 1, or a whole play would cost a walk per frame.
+    uint32_t i = 1;
     FrameData* record = projectData->frames;
-    for (uint32_t i = 1; i < n && record; ++i)
+    if (currentFrame != 0 && currentFrameData && n >= currentFrame) {
+        i = currentFrame;
+        record = currentFrameData;
+    }
+    for (; i < n && record; ++i)
         record = record->next;
     return record;
 }
@@ -77,9 +84,9 @@ FrameData* ZTDecoder::frameAt(uint32_t n) const
 uint32_t ZTDecoder::lastKeyFrame(uint32_t first, uint32_t n) const
 {
     uint32_t key = 0;
-    FrameData* record = projectData->frames;
-    for (uint32_t i = 1; i <= n && record; ++i, record = record->next) {
-        if (i >= first && (record->flags & KEY_FRAME))
+    FrameData* record = frameAt(first);
+    for (uint32_t i = first; i <= n && record; ++i, record = record->next) {
+        if (record->flags & KEY_FRAME)
             key = i;
     }
     return key;

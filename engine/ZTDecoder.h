@@ -26,6 +26,15 @@ public:
     // `given`, when not null, makes this and later decodes go into the caller's buffer.
     void displayFrame(uint32_t n, bool init, DisplayData* given);
 
+    // Forgets which frame the buffer holds. Whoever relinks or frees the project's frame
+    // records calls it (or the next call passes `init`), since the decoder goes on from the
+    // record it holds.
+    void forgetPosition()
+    {
+        currentFrame = 0;
+        currentFrameData = nullptr;
+    }
+
     // Read and written by the playback loop.
     DisplayData displayData{};
     bool decoderReleased = false;
