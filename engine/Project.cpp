@@ -189,6 +189,12 @@ Project::Project(const char* pathArg, const QPixmap& icon, QString& errorText, P
     loaderSetTimecode = reinterpret_cast<SetTimecodeFn>(handler->getFunctionFromLib(library, ENTRY_SET_TIMECODE));
     loaderDecodeAudio = reinterpret_cast<DecodeAudioFn>(handler->getFunctionFromLib(library, ENTRY_DECODE_AUDIO));
     handler.reset();
+    // The host picks only loaders that have these; a library that lost them since must still
+    // not be called through null.
+    if (!loaderInitProject || !loaderExNextFrame) {
+        errorText = localText(UnknownFileFormat);
+        return;
+    }
 
     projectData.extensionBlock = &extensionArea;
     projectData.hostTag = kZoetraHostTag;
