@@ -22,9 +22,9 @@ protected:
         root->addModule(builtModule("libldranim.so"));
     }
 
-    std::string dlFile(const dlgen::Spec& spec, const QString& name = QStringLiteral("dance.dl"))
+    std::string dlFile(const dlgen::Spec& layout, const QString& name = QStringLiteral("dance.dl"))
     {
-        const std::vector<uint8_t> bytes = dlgen::build(spec);
+        const std::vector<uint8_t> bytes = dlgen::build(layout);
         return writeFile(name, std::string(bytes.begin(), bytes.end()));
     }
 
@@ -52,10 +52,10 @@ QPixmap animationIcon()
 
 TEST_F(DLProjectTest, OnePictureGivesOneFrame)
 {
-    dlgen::Spec spec;
-    spec.show(0);
+    dlgen::Spec layout;
+    layout.show(0);
     QString error;
-    auto project = open(dlFile(spec), error, animationIcon());
+    auto project = open(dlFile(layout), error, animationIcon());
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_TRUE(project->loaded);
     ASSERT_EQ(project->frameList.size(), 1);
@@ -74,12 +74,12 @@ TEST_F(DLProjectTest, OnePictureGivesOneFrame)
 
 TEST_F(DLProjectTest, PauseBecomesAFrameThatKeepsThePicture)
 {
-    dlgen::Spec spec;
-    spec.format = 1;
-    spec.screens = 2;
-    spec.show(0).pause(25).show(1);
+    dlgen::Spec layout;
+    layout.format = 1;
+    layout.screens = 2;
+    layout.show(0).pause(25).show(1);
     QString error;
-    auto project = open(dlFile(spec), error);
+    auto project = open(dlFile(layout), error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
     // Four words of play list, three frames: the loader's count and the host's agree.

@@ -36,7 +36,7 @@ std::vector<Frame*> chain(const Project& project)
 TEST_F(ProjectTest, UnknownFormatAddsNoRowAndNoFrame)
 {
     const int descriptors = openDescriptors();
-    for (const std::string& path : {writeFile(QStringLiteral("notes.txt"), "just text\n"),
+    for (const std::string& path : {writeFile(QStringLiteral("letter.txt"), "just text\n"),
                                     files.path().toStdString() + "/missing.fak"}) {
         SCOPED_TRACE(path);
         QString error;
