@@ -46,6 +46,9 @@ Figures run(const QString& dir, int frames)
 
     Figures figures;
     zt::test::ProjectTestWindow window;
+    // The main window's frame list keeps itself sorted.
+    window.frames.setSortingEnabled(true);
+    window.frames.sortByColumn(0, Qt::AscendingOrder);
     QString error;
     auto start = Clock::now();
     auto project = std::make_unique<Project>(QFile::encodeName(path).constData(), QPixmap(), error, &window);
