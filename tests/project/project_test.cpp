@@ -1,4 +1,5 @@
 // Opening, loading and closing projects through the real host with the scripted loader.
+#include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -421,6 +422,17 @@ TEST_F(ProjectTest, CachedProjectDropsItsCacheOnClose)
     project->projectData.cached = 1;
     project.reset();
     EXPECT_EQ(window->cached, std::vector<Project*>{raw});
+}
+
+TEST_F(ProjectTest, SortedFrameListStaysSorted)
+{
+    window->frames.setSortingEnabled(true);
+    window->frames.sortByColumn(1, Qt::DescendingOrder);
+    auto project = load("frameCount=300\nrecords=300\n");
+    EXPECT_TRUE(window->frames.isSortingEnabled());
+    EXPECT_EQ(window->frames.header()->sortIndicatorSection(), 1);
+    EXPECT_EQ(window->frames.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(window->frames.topLevelItemCount(), 300);
 }
 
 TEST_F(ProjectTest, ReadBufferOfSizeZeroIsNull)
