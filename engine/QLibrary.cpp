@@ -7,6 +7,11 @@ namespace zt {
 
 QLibrary::QLibrary(const char* path)
 {
+    // dlopen takes a null or empty name as the program itself; that is no plug-in.
+    if (!path || !*path) {
+        qDebug("Could not open library %s. Reason was: %s\n", path ? path : "(null)", "no file name");
+        return;
+    }
     handle = dlopen(path, RTLD_NOW);
     if (!handle) {
         const char* reason = dlerror();

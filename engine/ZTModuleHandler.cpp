@@ -9,7 +9,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fnmatch.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,13 +33,25 @@ const char* const kEntryNames[ENTRY_COUNT] = {
     "moduleGUI",       "setModuleGUIResult", "generateTransition", "transitionInfo",
 };
 
-// Case-insensitive in the C locale, ties broken case-sensitively, so the order never depends
-// on the user's locale.
-bool nameLess(const QString& a, const QString& b)
+// ASCII letters compared without regard to case, ties broken byte by byte, so the order of
+// the loader search never depends on the user's locale.
+int asciiCaseCompare(const QByteArray& a, const QByteArray& b)
 {
-    const QByteArray la = a.toLocal8Bit(), lb = b.toLocal8Bit();
-    const int c = strcasecmp(la.constData(), lb.constData());
-    return c != 0 ? c < 0 : std::strcmp(la.constData(), lb.constData()) < 0;
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        const unsigned char la = (ca >= 'A' && ca <= 'Z') ? ca + 32 : ca;
+        const unsigned char lb = (cb >= 'A' && cb <= 'Z') ? cb + 32 : cb;
+        if (la != lb)
+            return la < lb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool nameLess(const QByteArray& a, const QByteArray& b)
+{
+    const int c = asciiCaseCompare(a, b);
+    return c != 0 ? c < 0 : a < b;
 }
 
 } // namespace
@@ -110,7 +121,7 @@ void ZTModuleHandler::startListing()
     DIR* dir = opendir(dirBytes.constData());
     if (!dir)
         return;
-    QStringList names;
+    QList<QByteArray> names;
     while (dirent* entry = readdir(dir)) {
         if (fnmatch(patBytes.constData(), entry->d_name, FNM_PERIOD) != 0)
             continue;
@@ -120,13 +131,13 @@ void ZTModuleHandler::startListing()
             continue;
         if (access(full.constData(), R_OK) != 0)
             continue;
-        names.append(QFile::decodeName(entry->d_name));
+        names.append(QByteArray(entry->d_name));
     }
     closedir(dir);
 
     std::sort(names.begin(), names.end(), nameLess);
-    for (const QString& name : names)
-        listing->append(absDir + QLatin1Char('/') + name);
+    for (const QByteArray& name : names)
+        listing->append(absDir + QLatin1Char('/') + QFile::decodeName(name));
 }
 
 QString ZTModuleHandler::getNextModule()

@@ -5,6 +5,12 @@
 
 int32_t DosSetFilePtr(int fd, int32_t offset, int32_t whence, uint32_t* newPosition)
 {
+    // Only the three origins of the interface; lseek's further ones (holes, data) are not part of it.
+    if (whence < 0 || whence > 2) {
+        if (newPosition)
+            *newPosition = 0xFFFFFFFFu;
+        return -1;
+    }
     const off_t pos = lseek(fd, offset, whence);
     // Positions past 2 GiB cannot be told apart from the failure value; treat them as failures.
     const int32_t result = (pos < 0 || pos > INT32_MAX) ? -1 : static_cast<int32_t>(pos);

@@ -1,0 +1,112 @@
+// Opening a long animation and decoding it in order, at two lengths. Loading appends every row
+// behind the previous one and decoding walks to the next frame, so five times the frames should
+// cost about five times the time; a walk from frame 1 per row or per frame shows as 25 times.
+// The peer, measured in the same run, decodes the same frames by following the chain itself.
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "Frame.h"
+#include "Project.h"
+#include "ProjectTestWindow.h"
+#include "TestInstallRoot.h"
+#include "ZTDecoder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Figures {
+    double open = 0;
+    double decode = 0;
+    double peer = 0;
+    double close = 0;
+};
+
+Figures run(const QString& dir, int frames)
+{
+    const QString path = dir + QStringLiteral("/long%1.fak").arg(frames);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    f.write(QStringLiteral("ZTPROJFAKE\nframeCount=%1\nrecords=%1\nfileSize=100000000\nwidth=64\nheight=48\n")
+                .arg(frames)
+                .toLatin1());
+    f.close();
+
+    Figures figures;
+    zt::test::ProjectTestWindow window;
+    // The main window's frame list keeps itself sorted.
+    window.frames.setSortingEnabled(true);
+    window.frames.sortByColumn(0, Qt::AscendingOrder);
+    QString error;
+    auto start = Clock::now();
+    auto project = std::make_unique<Project>(QFile::encodeName(path).constData(), QPixmap(), error, &window);
+    figures.open = since(start);
+    if (!error.isEmpty() || int(project->projectData.frameCount) != frames) {
+        std::fprintf(stderr, "load failed: %s\n", error.toLocal8Bit().constData());
+        return {};
+    }
+
+    ZTDecoder decoder(&project->projectData, project->fd, project->loaderInitDecodeFrame, project->loaderDecodeFrame,
+                      project->loaderDecodeAudio, 0);
+    start = Clock::now();
+    for (int n = 1; n <= frames; ++n)
+        decoder.displayFrame(uint32_t(n), n == 1, nullptr);
+    figures.decode = since(start);
+
+    start = Clock::now();
+    project->loaderInitDecodeFrame(project->fd, &project->projectData, &decoder.displayData);
+    for (Frame* frame = project->frameHead; frame; frame = frame->nextFrame())
+        project->loaderDecodeFrame(frame->frameData());
+    figures.peer = since(start);
+
+    start = Clock::now();
+    project.reset();
+    figures.close = since(start);
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    zt::test::TestInstallRoot root;
+    root.addModule(zt::test::testPlugin("libldrprojfake.so"));
+    QTemporaryDir dir;
+
+    run(dir.path(), 1000); // warm-up: libraries, fonts, caches
+    const Figures small = run(dir.path(), 10000);
+    const Figures large = run(dir.path(), 50000);
+
+    std::printf("%-22s %12s %12s %8s\n", "", "10k frames", "50k frames", "ratio");
+    const auto line = [](const char* what, double a, double b) {
+        std::printf("%-22s %9.1f ms %9.1f ms %8.2f\n", what, a, b, a > 0 ? b / a : 0.0);
+    };
+    line("open", small.open, large.open);
+    line("decode in order", small.decode, large.decode);
+    line("peer: walk and decode", small.peer, large.peer);
+    line("close", small.close, large.close);
+    std::printf("decoder / peer: %.2f (10k), %.2f (50k)\n", small.peer > 0 ? small.decode / small.peer : 0.0,
+                large.peer > 0 ? large.decode / large.peer : 0.0);
+
+    const double openRatio = small.open > 0 ? large.open / small.open : 0;
+    const double decodeRatio = small.decode > 0 ? large.decode / small.decode : 0;
+    const bool ok = openRatio > 0 && openRatio <= 6 && decodeRatio > 0 && decodeRatio <= 6;
+    std::printf("%s: 50k takes at most 6 times 10k (open %.2f, decode %.2f)\n", ok ? "PASS" : "FAIL", openRatio,
+                decodeRatio);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,35 @@
+#include "FrameViewItem.h"
+
+#include <QTreeWidget>
+
+#include "Frame.h"
+
+FrameViewItem::FrameViewItem(Frame* frame, QTreeWidget* list, QTreeWidgetItem* after)
+    : QTreeWidgetItem(UserType), boundFrame(frame)
+{
+    if (!list)
+        return;
+    // Loading appends row after row behind the last one; the list's own "insert after" looks the
+    // row up from the top each time, which makes long projects load in quadratic time.
+    const int count = list->topLevelItemCount();
+    if (!after || (count > 0 && list->topLevelItem(count - 1) == after)) {
+        list->addTopLevelItem(this);
+        return;
+    }
+    const int index = list->indexOfTopLevelItem(after);
+    if (index < 0)
+        list->addTopLevelItem(this);
+    else
+        list->insertTopLevelItem(index + 1, this);
+}
+
+FrameViewItem::FrameViewItem(Frame* frame, QTreeWidget* list)
+    : FrameViewItem(frame, list, nullptr)
+{
+}
+
+FrameViewItem::~FrameViewItem()
+{
+    if (boundFrame)
+        boundFrame->viewItemDied();
+}

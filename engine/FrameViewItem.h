@@ -1,0 +1,23 @@
+// A row of the frame list, bound to the frame it shows.
+#pragma once
+
+#include <QTreeWidgetItem>
+
+class Frame;
+class QTreeWidget;
+
+class FrameViewItem : public QTreeWidgetItem {
+public:
+    // A row directly behind `after`; a null `after` (or one not in the list) gives a new row.
+    FrameViewItem(Frame* frame, QTreeWidget* list, QTreeWidgetItem* after);
+    // A new row at the end of the list.
+    FrameViewItem(Frame* frame, QTreeWidget* list);
+    // Tells the bound frame that its row is gone (the list may delete rows on its own).
+    ~FrameViewItem() override;
+
+    Frame* frame() const { return boundFrame; }
+    void setFrame(Frame* frame) { boundFrame = frame; }
+
+private:
+    Frame* boundFrame;
+};

@@ -1,0 +1,495 @@
+#include "Project.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "Frame.h"
+#include "HostServices.h"
+#include "ProjectIcons.h"
+#include "ProjectViewItem.h"
+#include "ZTModuleHandler.h"
+#include "language.h"
+
+namespace {
+
+enum Text {
+    UnknownFileFormat = 33,
+    ErrorInFile = 35,
+    LoadingAn = 37,
+    AnimationSuffix = 38,
+    TimecodeHeader = 39,
+    LoadingA = 42,
+    PictureSuffix = 43,
+    MpegStreamAt = 169,
+    FramesPerSec = 170,
+};
+
+using ButtonGetter = QToolButton* (ProjectWindow::*)();
+
+// One step of enabling or disabling: a menu id, or a tool button when the id is 0.
+struct Control {
+    int menuId;
+    ButtonGetter button;
+};
+
+constexpr Control kEnabledOnLoad[] = {
+    {2, nullptr}, {4, nullptr}, {3, nullptr},
+    {0, &ProjectWindow::closeButton}, {0, &ProjectWindow::saveButton},
+    {8, nullptr}, {9, nullptr}, {10, nullptr}, {11, nullptr}, {12, nullptr},
+    {13, nullptr}, {14, nullptr}, {15, nullptr}, {16, nullptr},
+    {0, &ProjectWindow::selectAllButton}, {0, &ProjectWindow::deselectAllButton},
+    {22, nullptr}, {23, nullptr}, {26, nullptr}, {27, nullptr},
+    {0, &ProjectWindow::projectInfoButton}, {0, &ProjectWindow::playButton},
+    {28, nullptr}, {29, nullptr}, {31, nullptr},
+    {0, &ProjectWindow::showPictureButton},
+};
+
+constexpr Control kDisabledWithLastProject[] = {
+    {2, nullptr}, {4, nullptr}, {3, nullptr},
+    {0, &ProjectWindow::closeButton}, {0, &ProjectWindow::saveButton},
+    {8, nullptr}, {9, nullptr}, {10, nullptr}, {11, nullptr}, {12, nullptr},
+    {13, nullptr}, {14, nullptr}, {15, nullptr}, {16, nullptr},
+    {0, &ProjectWindow::selectAllButton}, {0, &ProjectWindow::deselectAllButton},
+    {22, nullptr}, {23, nullptr}, {24, nullptr}, {25, nullptr}, {26, nullptr}, {27, nullptr},
+    {0, &ProjectWindow::projectInfoButton}, {0, &ProjectWindow::playButton},
+    {0, &ProjectWindow::globalTimecodeButton},
+    {28, nullptr}, {29, nullptr}, {30, nullptr}, {31, nullptr}, {37, nullptr},
+    {0, &ProjectWindow::showPictureButton}, {0, &ProjectWindow::paletteButton},
+    {0, &ProjectWindow::localTimecodeButton},
+};
+
+template <size_t N>
+void setEnabled(ProjectWindow* window, const Control (&controls)[N], bool enabled)
+{
+    for (const Control& c : controls) {
+        if (c.button) {
+            if (QToolButton* button = (window->*c.button)())
+                button->setEnabled(enabled);
+        } else {
+            window->setMenuItemEnabled(c.menuId, enabled);
+        }
+    }
+}
+
+// Frame rate of a video stream by its frame time in milliseconds.
+struct StreamRate {
+    uint32_t milliseconds;
+    const char* text;
+};
+
+constexpr StreamRate kStreamRates[] = {
+    {1, "0"}, {17, "60i"}, {18, "60i"}, {20, "50i"}, {33, "30"}, {34, "30"},
+    {40, "25"}, {42, "24"}, {43, "23"},
+};
+
+const char* streamRateText(uint32_t milliseconds)
+{
+    for (const StreamRate& r : kStreamRates)
+        if (r.milliseconds == milliseconds)
+            return r.text;
+    return "";
+}
+
+// Text fields of loader records need not end inside their width.
+template <size_t N>
+QString boundedText(const char (&field)[N])
+{
+    return QString::fromLatin1(field, qsizetype(strnlen(field, N)));
+}
+
+// Rows of a loading project go in one after another behind the previous frame's row; a sorted
+// list would re-sort on every row and every icon. Sorting comes back, once, when the loop ends.
+class SortingPause {
+public:
+    explicit SortingPause(QTreeWidget* list) : list(list), wasSorting(list && list->isSortingEnabled())
+    {
+        if (wasSorting)
+            list->setSortingEnabled(false);
+    }
+    ~SortingPause()
+    {
+        if (wasSorting)
+            list->setSortingEnabled(true);
+    }
+    SortingPause(const SortingPause&) = delete;
+    SortingPause& operator=(const SortingPause&) = delete;
+
+private:
+    QTreeWidget* list;
+    bool wasSorting;
+};
+
+} // namespace
+
+// The share of the file read, in tens of percent, reported to the status line when it changes.
+class Project::Progress {
+public:
+    Progress(ProjectWindow* window, uint32_t fileSize) : window(window), base(fileSize / 10) {}
+
+    void report(uint32_t filePos)
+    {
+        // A file under ten bytes has no base to divide by; it is read at once.
+        const int value = base ? int(std::min<uint64_t>(100, uint64_t(filePos / base) * 10)) : 100;
+        if (value == last)
+            return;
+        last = value;
+        window->setStatusPercentage(value);
+    }
+
+    void finish()
+    {
+        if (last != 100)
+            window->setStatusPercentage(100);
+        last = 100;
+    }
+
+private:
+    ProjectWindow* window;
+    uint32_t base;
+    int last = 0;
+};
+
+Project::Project(const char* pathArg, const QPixmap& icon, QString& errorText, ProjectWindow* window)
+    : path(pathArg ? pathArg : ""), window(window)
+{
+    errorText.clear();
+    std::memset(&projectData, 0, sizeof projectData);
+    std::memset(&extensionArea, 0, sizeof extensionArea);
+    zt::installLoaderServices(projectData);
+
+    auto handler = std::make_unique<ZTModuleHandler>();
+    fileInfo.setFile(QFile::decodeName(path));
+    title = QFile::decodeName(path);
+
+    fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        errorText = localText(UnknownFileFormat);
+        return;
+    }
+    library = handler->getModuleLibForFile(fd);
+    if (!library) {
+        errorText = localText(UnknownFileFormat);
+        return;
+    }
+    loaderIsProject = reinterpret_cast<IsProjectFn>(handler->getFunctionFromLib(library, ENTRY_IS_PROJECT));
+    loaderInitProject = reinterpret_cast<InitProjectFn>(handler->getFunctionFromLib(library, ENTRY_INIT_PROJECT));
+    loaderExNextFrame = reinterpret_cast<ExNextFrameFn>(handler->getFunctionFromLib(library, ENTRY_EX_NEXT_FRAME));
+    loaderInitDecodeFrame =
+        reinterpret_cast<InitDecodeFrameFn>(handler->getFunctionFromLib(library, ENTRY_INIT_DECODE_FRAME));
+    loaderDecodeFrame = reinterpret_cast<DecodeFrameFn>(handler->getFunctionFromLib(library, ENTRY_DECODE_FRAME));
+    loaderSetTimecode = reinterpret_cast<SetTimecodeFn>(handler->getFunctionFromLib(library, ENTRY_SET_TIMECODE));
+    loaderDecodeAudio = reinterpret_cast<DecodeAudioFn>(handler->getFunctionFromLib(library, ENTRY_DECODE_AUDIO));
+    handler.reset();
+    // The host picks only loaders that have these; a library that lost them since must still
+    // not be called through null.
+    if (!loaderInitProject || !loaderExNextFrame) {
+        errorText = localText(UnknownFileFormat);
+        return;
+    }
+
+    projectData.extensionBlock = &extensionArea;
+    projectData.hostTag = kZoetraHostTag;
+
+    QLabel* info = window->statusInfoText();
+    loadError = loaderInitProject(fd, &projectData);
+    if (loadError) {
+        if (loadError->severity == ZT_SEVERITY_ERROR) {
+            errorText = boundedText(loadError->message);
+            // An empty message would read as success to the caller, which then keeps a
+            // project without frames.
+            if (errorText.isEmpty())
+                errorText = localText(ErrorInFile);
+            return;
+        }
+        if (loadError->severity == ZT_SEVERITY_WARNING && info) {
+            QString text = info->text() + boundedText(loadError->message);
+            if (loadError->data != 0)
+                text += QStringLiteral("Data:") + QChar(uchar(loadError->data & 0xFF));
+            info->setText(text);
+        }
+    }
+
+    if (MainSettings* settings = window->mainSettings())
+        timeSystem = settings->timeSystem;
+
+    const QString formatName = boundedText(projectData.name);
+    if (info && projectData.kind == KIND_ANIMATION)
+        info->setText(localText(LoadingAn) + formatName + localText(AnimationSuffix) + QStringLiteral("..."));
+    else if (info && projectData.kind == KIND_PICTURE)
+        info->setText(localText(LoadingA) + formatName + localText(PictureSuffix) + QStringLiteral("..."));
+
+    if (projectData.kind == KIND_ANIMATION)
+        LoadAllocator(errorText);
+    else
+        LoadFrames(errorText);
+    if (!errorText.isEmpty())
+        return;
+
+    // The read buffer is taken before the window changes, so a size the system cannot give
+    // fails the load and leaves menus and buttons as they were.
+    if (projectData.readBufferSize) {
+        projectData.readBuffer = static_cast<uint8_t*>(std::malloc(projectData.readBufferSize));
+        if (!projectData.readBuffer) {
+            errorText = localText(ErrorInFile);
+            return;
+        }
+    }
+
+    setEnabled(window, kEnabledOnLoad, true);
+    window->repaintMenuBar();
+
+    if (projectData.kind == KIND_PICTURE) {
+        ::close(fd);
+        fd = -1;
+        projectData.flags |= GLOBAL_TIMECODE | LOCAL_TIMECODES;
+    }
+    dirty = true;
+    framesNeedInit = true;
+
+    QTreeWidget* projects = window->projectView();
+    listItem = new ProjectViewItem(projects, this);
+    if (projectData.kind == KIND_PICTURE) {
+        listItem->setIcon(0, zt::pic1Icon());
+        frameHead->setNumberText(QFile::encodeName(fileInfo.fileName()).constData());
+    } else if (projectData.kind == KIND_SOUND) {
+        listItem->setIcon(0, zt::animnoteIcon());
+    } else {
+        listItem->setIcon(0, icon);
+    }
+    listItem->setText(1, fileInfo.fileName());
+
+    // The window shows the selected project at once: it becomes current, its frames are listed
+    // and frame 1 is decoded, all before this constructor returns.
+    if (projects) {
+        projects->setCurrentItem(listItem);
+        if (!listItem->isSelected())
+            listItem->setSelected(true);
+    }
+
+    loaded = true;
+    if (QTreeWidget* frames = window->frameView())
+        frames->setFocus();
+}
+
+Project::~Project()
+{
+    if (projectData.cached)
+        window->cacheProject(this);
+
+    if (loaded) {
+        if (QTreeWidget* frames = window->frameView()) {
+            {
+                const QSignalBlocker blocker(frames);
+                frames->clear();
+            }
+            frames->repaint();
+        }
+    }
+    std::free(projectData.readBuffer);
+    projectData.readBuffer = nullptr;
+    // Also after a failed load: a loader may have taken memory before it gave up.
+    for (void* slot : projectData.memSlots)
+        if (slot)
+            FreeMem(&projectData, slot);
+
+    if (loaded && countprojects(window->projectView()) == 1) {
+        window->clearCurrentProject();
+        window->setPreviewProject(nullptr);
+        if (QTreeWidget* frames = window->frameView()) {
+            if (QTreeWidgetItem* header = frames->headerItem())
+                header->setText(2, localText(TimecodeHeader));
+            if (window->lastNoColumnWidth() > 0)
+                frames->setColumnWidth(1, window->lastNoColumnWidth());
+            if (window->lastDataSizeColumnWidth() > 0)
+                frames->setColumnWidth(4, window->lastDataSizeColumnWidth());
+        }
+        setEnabled(window, kDisabledWithLastProject, false);
+    }
+
+    for (Frame* f = frameHead; f;) {
+        Frame* next = f->nextFrame();
+        delete f;
+        f = next;
+    }
+    frameHead = nullptr;
+    projectData.frames = nullptr;
+    loopRecords.clear();
+
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+
+    delete library;
+    library = nullptr;
+    delete listItem;
+    listItem = nullptr;
+    frameList.clear();
+}
+
+void Project::LoadAllocator(QString& errorText)
+{
+    const SortingPause pause(window->frameView());
+    Progress progress(window, projectData.fileSize);
+
+    // The loader fills a temporary chain of records; the frames copy them afterwards.
+    std::vector<std::unique_ptr<FrameData>> records;
+    records.push_back(std::make_unique<FrameData>());
+    projectData.frames = records.front().get();
+    int32_t result = loaderExNextFrame(fd, &projectData, records.back().get());
+    progress.report(projectData.filePos);
+    while (result == 0) {
+        auto record = std::make_unique<FrameData>();
+        records.back()->next = record.get();
+        records.push_back(std::move(record));
+        result = loaderExNextFrame(fd, &projectData, records.back().get());
+        progress.report(projectData.filePos);
+    }
+    progress.finish();
+    if (result != 1)
+        errorText = localText(ErrorInFile);
+
+    frameHead = new Frame(window, "", QPixmap(), nullptr);
+    frameList.append(frameHead);
+    frameHead->setFrameData(*records[0]);
+    records[0].reset();
+    projectData.frames = frameHead->frameData();
+
+    size_t made = 1;
+    Frame* last = frameHead;
+    for (uint32_t i = 2; i <= projectData.frameCount && made < records.size(); ++i) {
+        auto* frame = new Frame(window, "", QPixmap(), last);
+        last->setNextFrame(frame);
+        frameList.append(frame);
+        frame->setFrameData(*records[made]);
+        records[made].reset();
+        last->frameData()->next = frame->frameData();
+        last = frame;
+        ++made;
+    }
+    // What is left was read beyond frameCount: the loop-frame records, still linked behind the
+    // last frame's record through the next it copied.
+    for (size_t i = made; i < records.size(); ++i)
+        loopRecords.push_back(std::move(records[i]));
+    reconcileCounts();
+}
+
+void Project::LoadFrames(QString& errorText)
+{
+    const SortingPause pause(window->frameView());
+    Progress progress(window, projectData.fileSize);
+
+    frameHead = new Frame(window, "", QPixmap(), nullptr);
+    frameList.append(frameHead);
+    projectData.frames = frameHead->frameData();
+    if (projectData.kind == KIND_PICTURE)
+        frameHead->frameData()->sourcePath = Frame::makeSourcePath(path.constData());
+
+    int32_t result = loaderExNextFrame(fd, &projectData, frameHead->frameData());
+    window->setStatusPercentage(100);
+    window->setImagesLoaded(window->imagesLoaded() + 1);
+
+    Frame* last = frameHead;
+    while (result == 0) {
+        auto* frame = new Frame(window, "", QPixmap(), last);
+        last->setNextFrame(frame);
+        frameList.append(frame);
+        last->frameData()->next = frame->frameData();
+        last = frame;
+        result = loaderExNextFrame(fd, &projectData, frame->frameData());
+        progress.report(projectData.filePos);
+    }
+    progress.finish();
+    if (result != 1) {
+        errorText = localText(ErrorInFile);
+    } else if (projectData.kind == KIND_VIDEO_STREAM) {
+        frameHead->setIcon(zt::anim3Icon());
+        const QString text = localText(MpegStreamAt) + QLatin1String(streamRateText(projectData.globalTimecode)) +
+                             localText(FramesPerSec);
+        frameHead->setTimeCode(text.toLatin1().constData());
+    }
+    reconcileCounts();
+}
+
+// The player, the decoder and the save loop walk frameCount + loopFrames records; the counts
+// must describe the records really held, whatever the loader announced.
+void Project::reconcileCounts()
+{
+    projectData.frameCount = uint32_t(frameList.size());
+    const auto held = int32_t(std::min<size_t>(loopRecords.size(), INT32_MAX));
+    projectData.loopFrames = std::clamp(projectData.loopFrames, int32_t(0), held);
+}
+
+void Project::removeFrame(Frame* f)
+{
+    if (!f)
+        return;
+    if (f == frameHead) {
+        frameHead = f->nextFrame();
+        if (frameHead)
+            frameHead->setPrevFrame(nullptr);
+    } else {
+        if (Frame* prev = f->prevFrame())
+            prev->setNextFrame(f->nextFrame());
+        if (Frame* next = f->nextFrame())
+            next->setPrevFrame(f->prevFrame());
+    }
+    frameList.removeOne(f);
+}
+
+void Project::insertFrame(Frame* f, Frame* after)
+{
+    if (!f)
+        return;
+    if (!after) {
+        f->setPrevFrame(nullptr);
+        f->setNextFrame(frameHead);
+        if (frameHead)
+            frameHead->setPrevFrame(f);
+        frameHead = f;
+        frameList.prepend(f);
+        return;
+    }
+    Frame* next = after->nextFrame();
+    f->setPrevFrame(after);
+    f->setNextFrame(next);
+    if (next)
+        next->setPrevFrame(f);
+    after->setNextFrame(f);
+    const qsizetype at = frameList.indexOf(after);
+    frameList.insert(at < 0 ? frameList.size() : at + 1, f);
+}
+
+Frame* Project::GetFrame(int n)
+{
+    if (n <= 0)
+        return nullptr;
+    Frame* f = frameHead;
+    for (int i = 1; f && i < n; ++i)
+        f = f->nextFrame();
+    return f;
+}
+
+void Project::terminateChain(FrameData* last)
+{
+    if (last)
+        last->next = loopRecordsHead();
+}
+
+FrameData* Project::loopRecordsHead() const
+{
+    return loopRecords.empty() ? nullptr : loopRecords.front().get();
+}
+
+int countprojects(QTreeWidget* list)
+{
+    return list ? list->topLevelItemCount() : 0;
+}

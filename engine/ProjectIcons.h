@@ -1,0 +1,13 @@
+// The small pictures of the project rows: a still picture, a note for sounds, a film strip for
+// video streams.
+#pragma once
+
+#include <QPixmap>
+
+namespace zt {
+
+QPixmap pic1Icon();
+QPixmap animnoteIcon();
+QPixmap anim3Icon();
+
+} // namespace zt

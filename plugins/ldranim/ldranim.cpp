@@ -1,0 +1,397 @@
+// Loader plug-in for DL animations: 256-colour pictures kept as whole 320 x 200 screens (one,
+// four or sixteen pictures per screen) and played in the order of a play list at the end of
+// the file.
+//
+// A DL file is outside input. Every size, count and offset it holds is checked before use: a
+// damaged file is refused by initProject (severity 2) or ends the load through exNextFrame's
+// error code, and a frame that cannot be decoded leaves the picture as it was.
+#include "ldranim.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+
+#include "filter_functions.h"
+
+static_assert(std::endian::native == std::endian::little, "the DL loader reads little-endian words in place");
+
+using namespace ldranim;
+
+namespace {
+
+ErrorInfo errorInfo;
+uint8_t DLColourTable[kPaletteBytes];
+uint32_t Screens;
+uint32_t ImagesPerScreen; // 0 while no file has been accepted by initProject
+uint32_t playList;
+uint32_t framesCount;
+uint32_t screenStart;
+int32_t fileHandle;
+ProjectData* projectData;
+DisplayData* displayData;
+const uint8_t* Data;
+ModuleInfo mInfoDL;
+
+// What initProject learnt beyond the named fields: the picture geometry and where the play
+// list lies. exNextFrame reads the list through its own cursor so a decode in between, which
+// moves the file position, cannot make it read pixels as play-list words.
+PictureFormat format;
+uint32_t playListStart;
+uint32_t playListEnd;
+uint32_t playCursor;
+
+CodecEntry codecTable[] = {
+    {"Uncompressed", kCodecUncompressed},
+    {"Dummy", kCodecDummy},
+    {"Unknown", 0},
+};
+
+constexpr const char* kCodecNames[] = {"256 Colors: Type 1", "256 Colors: Type 2"};
+
+constexpr uint32_t fourcc(const char (&text)[5])
+{
+    // The atom type as it reads after LongToIntel: the first character in the high byte.
+    return uint32_t(uint8_t(text[0])) << 24 | uint32_t(uint8_t(text[1])) << 16 |
+           uint32_t(uint8_t(text[2])) << 8 | uint32_t(uint8_t(text[3]));
+}
+
+constexpr uint32_t kMoov = fourcc("moov");
+constexpr uint32_t kMdat = fourcc("mdat");
+
+// Reads up to `count` bytes at `pos`. Returns how many arrived, or -1 when the file cannot be
+// positioned or read. Positions past 2 GiB cannot be reached through the file functions.
+int64_t readUpTo(int fd, uint64_t pos, void* buffer, uint32_t count)
+{
+    if (pos > uint64_t(INT32_MAX))
+        return -1;
+    uint32_t newPos = 0;
+    if (DosSetFilePtr(fd, int32_t(pos), 0, &newPos) != int32_t(pos))
+        return -1;
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    uint32_t got = 0;
+    while (got < count) {
+        uint32_t done = 0;
+        // *done is 0xFFFFFFFF on failure, so the result code decides first.
+        if (DosRead(fd, bytes + got, count - got, &done) != 0)
+            return -1;
+        if (done == 0 || done > count - got)
+            break;
+        got += done;
+    }
+    return got;
+}
+
+bool readExactly(int fd, uint64_t pos, void* buffer, uint32_t count)
+{
+    return readUpTo(fd, pos, buffer, count) == int64_t(count);
+}
+
+uint32_t bigEndianWord(const uint8_t* bytes)
+{
+    uint32_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    LongToIntel(&value);
+    return value;
+}
+
+uint32_t littleEndianWord(const uint8_t* bytes)
+{
+    uint32_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+ErrorInfo* refuse(const char* message)
+{
+    std::memset(&errorInfo, 0, sizeof errorInfo);
+    std::strncpy(errorInfo.message, message, sizeof errorInfo.message - 1);
+    errorInfo.severity = ZT_SEVERITY_ERROR;
+    return &errorInfo;
+}
+
+void forgetFile()
+{
+    ImagesPerScreen = 0;
+    format = {};
+    playListStart = playListEnd = playCursor = 0;
+    framesCount = 0;
+}
+
+// The next play-list word, or false at the end of the list.
+bool nextPlayListWord(int fd, uint16_t& word)
+{
+    if (playCursor > playListEnd || playListEnd - playCursor < 2)
+        return false;
+    uint8_t bytes[2];
+    if (!readExactly(fd, playCursor, bytes, 2))
+        return false;
+    word = uint16_t(bytes[0] | bytes[1] << 8);
+    playCursor += 2;
+    return true;
+}
+
+// Offset of picture `picture` inside its screen.
+uint32_t offsetInScreen(uint32_t picture)
+{
+    const uint32_t k = picture % format.perScreen;
+    return (k / format.columns) * format.height * kScreenWidth + (k % format.columns) * format.width;
+}
+
+uint64_t screenOffset(uint32_t picture)
+{
+    return uint64_t(screenStart) + uint64_t(picture / format.perScreen) * kScreenBytes;
+}
+
+// Bytes from the start of a screen up to the last pixel of a picture placed at `offset`.
+uint64_t pictureSpan(uint32_t offset, uint32_t width, uint32_t height)
+{
+    return uint64_t(offset) + uint64_t(height - 1) * kScreenWidth + width;
+}
+
+// True when every pixel of the picture lies in the screens, before the play list.
+bool pictureInFile(uint32_t picture)
+{
+    return screenOffset(picture) + pictureSpan(offsetInScreen(picture), format.width, format.height) <=
+           playListStart;
+}
+
+} // namespace
+
+void LongToIntel(uint32_t* value)
+{
+    const uint32_t v = *value;
+    *value = (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+}
+
+int32_t isQuicktime(int32_t fd)
+{
+    uint32_t fileSize = 0;
+    if (DosSetFilePtr(fd, 0, 2, &fileSize) == -1)
+        return 0;
+
+    uint8_t atom[12];
+    if (readUpTo(fd, 0, atom, 8) != 8)
+        return 0;
+    const uint32_t firstSize = bigEndianWord(atom);
+    const uint32_t firstType = bigEndianWord(atom + 4);
+    if (firstType == kMdat)
+        return firstSize != 0 ? 1 : 0;
+    if (firstType == kMoov)
+        return 1;
+
+    // 64-bit position: a size near 4 GiB must move on, not wrap back to the start.
+    uint64_t pos = firstSize;
+    for (uint32_t atoms = 0; pos < fileSize; ++atoms) {
+        if (atoms >= kMaxQuicktimeAtoms)
+            return 0;
+        const int64_t got = readUpTo(fd, pos, atom, sizeof atom);
+        if (got < 8)
+            return 0;
+        const uint32_t size = bigEndianWord(atom);
+        if (bigEndianWord(atom + 4) == kMoov || (got == 12 && bigEndianWord(atom + 8) == kMoov))
+            return 1;
+        if (size == 0)
+            return 0;
+        pos += size;
+    }
+    return 0;
+}
+
+void InitDLFrame(ProjectData* pd, FrameData* frame, uint32_t picture)
+{
+    (void)pd; // the picture size is the format's, which initProject also gave pd
+    frame->fileOffset = uint32_t(screenOffset(picture));
+    frame->width = format.width;
+    frame->height = format.height;
+    frame->flags = KEY_FRAME;
+    frame->dataSize = uint32_t(format.width) * format.height;
+    frame->codec = kCodecUncompressed;
+    frame->timecode = kFrameTime;
+    frame->loaderData = offsetInScreen(picture);
+}
+
+void decodeUNCOMP(FrameData* frame)
+{
+    ProjectData* pd = projectData;
+    DisplayData* picture = displayData;
+    if (!pd || !picture || !pd->readBuffer || !picture->pixels)
+        return;
+    const uint32_t width = frame->width;
+    const uint32_t height = frame->height;
+    if (width == 0 || height == 0 || width > kScreenWidth || height > kScreenHeight)
+        return;
+
+    // Decoding depends only on the record, not on the file initProject saw last: another
+    // project of this loader may have been opened since.
+    const uint32_t screenBytes = pd->readBufferSize < kScreenBytes ? pd->readBufferSize : kScreenBytes;
+    const uint64_t span = pictureSpan(frame->loaderData, width, height);
+    if (span > screenBytes)
+        return;
+    const int64_t got = readUpTo(fileHandle, frame->fileOffset, pd->readBuffer, screenBytes);
+    if (got < 0 || uint64_t(got) < span)
+        return;
+
+    uint32_t columns = width < picture->width ? width : picture->width;
+    if (columns > picture->bytesPerLine)
+        columns = picture->bytesPerLine;
+    const uint32_t rows = height < picture->height ? height : picture->height;
+    Data = pd->readBuffer + frame->loaderData;
+    for (uint32_t row = 0; row < rows; ++row)
+        std::memcpy(picture->pixels + size_t(row) * picture->bytesPerLine, Data + size_t(row) * kScreenWidth, columns);
+}
+
+extern "C" {
+
+ZT_PLUGIN_EXPORT int32_t isProject(int32_t fd)
+{
+    uint8_t head[2];
+    if (!readExactly(fd, 0, head, sizeof head))
+        return 0;
+    if (head[0] != kVersion || head[1] > 2)
+        return 0;
+    return isQuicktime(fd) ? 0 : 1;
+}
+
+ZT_PLUGIN_EXPORT ErrorInfo* initProject(int32_t fd, ProjectData* pd)
+{
+    forgetFile();
+    std::memset(&errorInfo, 0, sizeof errorInfo);
+    if (!pd)
+        return refuse("No project record");
+
+    pd->readBufferSize = 0;
+    pd->loopFrames = 0;
+    pd->bitsPerPixel = 8;
+    pd->kind = KIND_ANIMATION;
+    pd->flags = PROJECT_FLAG_0001 | DELTA_FRAMES;
+    pd->colorSpace = FOURCC_LUT8;
+    pd->globalTimecode = kFrameTime;
+    pd->codecs = codecTable;
+    std::memset(pd->name, 0, sizeof pd->name);
+    std::strncpy(pd->name, "DL", sizeof pd->name - 1);
+
+    uint32_t fileSize = 0;
+    if (DosSetFilePtr(fd, 0, 2, &fileSize) == -1)
+        return refuse("DL file cannot be read");
+    pd->fileSize = fileSize;
+    if (fileSize < kScreenStart)
+        return refuse("DL file too short");
+
+    uint8_t header[kScreenStart];
+    if (!readExactly(fd, 0, header, sizeof header))
+        return refuse("DL file too short");
+    // isProject looked at these bytes, but the file may have changed since, or this call may
+    // come without it; a format past 2 would leave no picture geometry.
+    if (header[0] != kVersion)
+        return refuse("Not a version 2 DL file");
+    if (header[kFormatOffset] > 2)
+        return refuse("Unknown DL picture format");
+
+    const PictureFormat& fmt = kFormats[header[kFormatOffset]];
+    pd->width = fmt.width;
+    pd->height = fmt.height;
+    Screens = header[kScreenCountOffset];
+    playList = littleEndianWord(header + kPlayListLengthOffset);
+    std::memcpy(DLColourTable, header + kPaletteOffset, sizeof DLColourTable);
+
+    for (int i = 0; i < 256; ++i) {
+        pd->palette[i].red = uint8_t((DLColourTable[3 * i] & 63) * 255 / 63);
+        pd->palette[i].green = uint8_t((DLColourTable[3 * i + 1] & 63) * 255 / 63);
+        pd->palette[i].blue = uint8_t((DLColourTable[3 * i + 2] & 63) * 255 / 63);
+        pd->palette[i].zero = 0;
+    }
+
+    // The play list fills the end of the file behind the palette; a length that does not fit
+    // would move the list into the header or wrap around, and the host would make that many
+    // frames.
+    if (playList == 0)
+        return refuse("DL play list is empty");
+    if (uint64_t(playList) * 2 > uint64_t(fileSize) - kScreenStart)
+        return refuse("DL play list is longer than the file");
+
+    pd->frameCount = playList;
+    framesCount = 0;
+    pd->readBufferSize = kScreenBytes;
+    screenStart = kScreenStart;
+    pd->filePos = screenStart;
+
+    playListStart = fileSize - 2 * playList;
+    playListEnd = fileSize;
+    playCursor = playListStart;
+    uint32_t newPos = 0;
+    DosSetFilePtr(fd, int32_t(playListStart), 0, &newPos);
+    pd->filePos = playListStart;
+
+    format = fmt;
+    ImagesPerScreen = fmt.perScreen;
+    return &errorInfo;
+}
+
+ZT_PLUGIN_EXPORT int32_t exNextFrame(int32_t fd, ProjectData* pd, FrameData* frame)
+{
+    if (!pd || !frame || ImagesPerScreen == 0)
+        return kErrorInFile;
+
+    framesCount += 1;
+    if (framesCount == 1)
+        frame->paletteChanged = 1;
+
+    uint16_t word = 0;
+    if (!nextPlayListWord(fd, word))
+        return kErrorInFile;
+    if (word == kPauseWord) {
+        frame->width = format.width;
+        frame->height = format.height;
+        frame->dataSize = 0;
+        frame->codec = kCodecDummy;
+        uint16_t ticks = 0;
+        // A lone 0xFFFF at the end has no length: the list is damaged.
+        if (!nextPlayListWord(fd, ticks))
+            return kErrorInFile;
+        frame->timecode = uint32_t(ticks) * kFrameTime;
+        // The pause took two words for one frame.
+        if (pd->frameCount == 0)
+            return kErrorInFile;
+        pd->frameCount -= 1;
+    } else {
+        if (!pictureInFile(word))
+            return kErrorInFile;
+        InitDLFrame(pd, frame, word);
+    }
+    pd->filePos += 2;
+    return framesCount >= pd->frameCount ? 1 : 0;
+}
+
+ZT_PLUGIN_EXPORT void initDecodeFrame(int32_t fd, ProjectData* pd, DisplayData* picture)
+{
+    fileHandle = fd;
+    projectData = pd;
+    displayData = picture;
+}
+
+ZT_PLUGIN_EXPORT void decodeFrame(FrameData* frame)
+{
+    // A pause frame (codec 100) has no picture of its own: the buffer keeps what it shows.
+    if (!frame || frame->codec != kCodecUncompressed)
+        return;
+    decodeUNCOMP(frame);
+}
+
+ZT_PLUGIN_EXPORT ModuleInfo* moduleInfo(void)
+{
+    std::memset(&mInfoDL, 0, sizeof mInfoDL);
+    std::strncpy(mInfoDL.name, "DL", sizeof mInfoDL.name - 1);
+    std::strncpy(mInfoDL.version, "1.0", sizeof mInfoDL.version - 1);
+    std::strncpy(mInfoDL.author, "The Zoetra developers", sizeof mInfoDL.author - 1);
+    std::strncpy(mInfoDL.rightsHolder, "The Zoetra developers", sizeof mInfoDL.rightsHolder - 1);
+    std::strncpy(mInfoDL.comments, "None", sizeof mInfoDL.comments - 1);
+    std::strncpy(mInfoDL.fileMask, "*.DL", sizeof mInfoDL.fileMask - 1);
+    mInfoDL.kind = KIND_ANIMATION;
+    mInfoDL.hasAudio = 0;
+    for (size_t i = 0; i < std::size(kCodecNames); ++i)
+        std::strncpy(mInfoDL.codecNames[i], kCodecNames[i], ZT_MODULE_CODEC_NAME_SIZE - 1);
+    return &mInfoDL;
+}
+
+} // extern "C"

@@ -1,0 +1,103 @@
+// dlgen: writes a version-2 DL animation.
+//
+//   dlgen [--format F] [--screens S] [--frames N] [--pause-every K --pause-length D]
+//         [--truncate BYTES] [--junk BYTES] OUTPUT
+//
+// The play list shows the file's pictures in order, starting over after the last, until N
+// pictures are listed (default: every picture once), with a pause of D ticks after every K
+// pictures.
+#include "dlgen.h"
+
+#include <cstdio>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: dlgen [--format 0|1|2] [--screens S] [--frames N] [--pause-every K]\n"
+                 "             [--pause-length D] [--truncate BYTES] [--junk BYTES] OUTPUT\n");
+    return 2;
+}
+
+bool number(const char* text, unsigned long max, unsigned long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoul(text, &end, 10);
+    return errno == 0 && end != text && *end == '\0' && value <= max;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    dlgen::Spec spec;
+    unsigned long frames = 0, pauseEvery = 0, pauseLength = 25, junk = 0;
+    const char* output = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        unsigned long v = 0;
+        auto value = [&](unsigned long max) { return i + 1 < argc && number(argv[++i], max, v); };
+        if (arg == "--format") {
+            if (!value(255))
+                return usage();
+            spec.format = uint8_t(v);
+        } else if (arg == "--screens") {
+            if (!value(65535))
+                return usage();
+            spec.screens = uint32_t(v);
+        } else if (arg == "--frames") {
+            if (!value(10000000))
+                return usage();
+            frames = v;
+        } else if (arg == "--pause-every") {
+            if (!value(10000000))
+                return usage();
+            pauseEvery = v;
+        } else if (arg == "--pause-length") {
+            if (!value(65535))
+                return usage();
+            pauseLength = v;
+        } else if (arg == "--truncate") {
+            if (!value(~0ul))
+                return usage();
+            spec.truncateAt = v;
+        } else if (arg == "--junk") {
+            if (!value(1u << 30))
+                return usage();
+            junk = v;
+        } else if (!output && arg.rfind("--", 0) != 0) {
+            output = argv[i];
+        } else {
+            return usage();
+        }
+    }
+    if (!output)
+        return usage();
+
+    const uint32_t pictures = spec.screens * dlgen::geometry(spec.format).perScreen;
+    if (frames == 0)
+        frames = pictures;
+    if (pictures == 0 && frames > 0) {
+        std::fprintf(stderr, "dlgen: no screens to show\n");
+        return 2;
+    }
+    for (unsigned long f = 0; f < frames; ++f) {
+        spec.show(uint16_t(f % pictures % 0xFFFF));
+        if (pauseEvery && (f + 1) % pauseEvery == 0)
+            spec.pause(uint16_t(pauseLength));
+    }
+    for (unsigned long j = 0; j < junk; ++j)
+        spec.trailingJunk.push_back(uint8_t(j * 131 + 7));
+
+    if (!dlgen::writeFile(spec, output)) {
+        std::fprintf(stderr, "dlgen: cannot write %s: %s\n", output, std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
