@@ -187,6 +187,10 @@ public:
     const QConfigState* data() const { return m_state.get(); }
     bool isReadOnly() const { return m_state->readOnly; }
 
+    // The value in the current group (its localised form first), else the default. With dollar
+    // expansion on, $NAME becomes the environment variable NAME (nothing when unset) and $$ a
+    // "$"; a variable's value is expanded in turn, except where it names a variable already
+    // being expanded, which stays as written. The typed readers all read through this.
     QString readEntry(const char* key, const char* defaultValue = nullptr) const;
     int readNumEntry(const char* key, int defaultValue = 0) const;
     unsigned int readUnsignedNumEntry(const char* key, unsigned int defaultValue = 0) const;
@@ -196,6 +200,7 @@ public:
     bool readBoolEntry(const char* key, bool defaultValue = false) const;
     QFont readFontEntry(const char* key, const QFont* defaultValue = nullptr) const;
     QRect readRectEntry(const char* key, const QRect* defaultValue = nullptr) const;
+    // A missing key without default, or a text that is not two items, gives the point (0, 0).
     QPoint readPointEntry(const char* key, const QPoint* defaultValue = nullptr) const;
     QSize readSizeEntry(const char* key, const QSize* defaultValue = nullptr) const;
     QColor readColorEntry(const char* key, const QColor* defaultValue = nullptr) const;
