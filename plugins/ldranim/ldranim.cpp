@@ -158,7 +158,12 @@ bool pictureInFile(uint32_t picture)
 
 // Kept out of line: inlined where the compiler knows a row is at most 320 bytes, the copy
 // becomes a string instruction that is much slower than the library's copy for such rows.
-[[gnu::noipa]] void copyRow(uint8_t* to, const uint8_t* from, size_t bytes)
+#if defined(__clang__)
+[[gnu::noinline]]
+#else
+[[gnu::noipa]]
+#endif
+void copyRow(uint8_t* to, const uint8_t* from, size_t bytes)
 {
     std::memcpy(to, from, bytes);
 }

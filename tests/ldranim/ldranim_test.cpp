@@ -394,6 +394,33 @@ TEST_F(DlLoader, ExNextFrameAnswersOneOnTheLastEntryAndAdvancesFilePosByTwo)
     close(fd);
 }
 
+TEST_F(DlLoader, DecodingBetweenFramesDoesNotDisturbThePlayList)
+{
+    auto spec = animation(1, 1);
+    spec.show(2).pause(5).show(1);
+    const std::string path = write(spec);
+    Loader l = find(path);
+    ASSERT_TRUE(l.lib);
+    Opened o;
+    o.fd = open(path.c_str(), O_RDONLY);
+    l.initProject(o.fd, &o.pd);
+    std::vector<uint8_t> readBuffer(64000), pixels(160 * 100);
+    o.pd.readBuffer = readBuffer.data();
+    DisplayData picture {pixels.data(), 160, 100, 160};
+    l.initDecodeFrame(o.fd, &o.pd, &picture);
+
+    // A preview may show a frame while the rest still loads; the decode moves the file.
+    std::vector<FrameData> frames(3);
+    EXPECT_EQ(l.exNextFrame(o.fd, &o.pd, &frames[0]), 0);
+    l.decodeFrame(&frames[0]);
+    EXPECT_EQ(pixels, dlgen::expectedPicture(1, 2));
+    EXPECT_EQ(l.exNextFrame(o.fd, &o.pd, &frames[1]), 0);
+    EXPECT_EQ(frames[1].timecode, 200u);
+    EXPECT_EQ(l.exNextFrame(o.fd, &o.pd, &frames[2]), 1);
+    EXPECT_EQ(frames[2].loaderData, 160u);
+    l.initDecodeFrame(0, nullptr, nullptr);
+}
+
 TEST_F(DlLoader, DecodesEveryPictureOfEachFormatInAnyOrder)
 {
     for (uint8_t format : {0, 1, 2}) {
