@@ -216,6 +216,14 @@ TEST_F(DlLoader, QuickTimeWalkFindsALaterMovieAtomAndEndsOnSizesThatWrap)
         // In 32 bits 0x02000000 + 0xFFFFFFF0 is 0x01FFFFF0, whose atom leads back: a cycle.
         {"sizes that wrap 32 bits",
          {{first, {0xFF, 0xFF, 0xFF, 0xF0, 'f', 'r', 'e', 'e'}}, {first - 16, {0, 0, 0, 16, 'f', 'r', 'e', 'e'}}}, true},
+        // A chain of tiny atoms through a large file would take for ever; the walk gives up.
+        {"movie atom behind 70000 small atoms", [] {
+             std::vector<uint8_t> chain;
+             for (int i = 0; i < 70000; ++i)
+                 chain.insert(chain.end(), {0, 0, 0, 8, 'f', 'r', 'e', 'e'});
+             chain.insert(chain.end(), {0, 0, 0, 8, 'm', 'o', 'o', 'v'});
+             return std::vector<Atom>{{first, chain}};
+         }(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
