@@ -156,6 +156,18 @@ bool pictureInFile(uint32_t picture)
            playListStart;
 }
 
+// Kept out of line: inlined where the compiler knows a row is at most 320 bytes, the copy
+// becomes a string instruction that is much slower than the library's copy for such rows.
+#if defined(__clang__)
+[[gnu::noinline]]
+#else
+[[gnu::noipa]]
+#endif
+void copyRow(uint8_t* to, const uint8_t* from, size_t bytes)
+{
+    std::memcpy(to, from, bytes);
+}
+
 } // namespace
 
 void LongToIntel(uint32_t* value)
@@ -238,7 +250,7 @@ void decodeUNCOMP(FrameData* frame)
     const uint32_t rows = height < picture->height ? height : picture->height;
     Data = pd->readBuffer + frame->loaderData;
     for (uint32_t row = 0; row < rows; ++row)
-        std::memcpy(picture->pixels + size_t(row) * picture->bytesPerLine, Data + size_t(row) * kScreenWidth, columns);
+        copyRow(picture->pixels + size_t(row) * picture->bytesPerLine, Data + size_t(row) * kScreenWidth, columns);
 }
 
 extern "C" {

@@ -74,8 +74,9 @@ std::vector<uint8_t> expectedPicture(uint8_t format, uint32_t picture)
 std::vector<uint8_t> build(const Spec& spec)
 {
     const Geometry g = geometry(spec.format);
-    const size_t screensBytes = size_t(spec.screens) * kScreenBytes;
-    std::vector<uint8_t> file(kScreenStart + screensBytes + 2 * spec.playList.size());
+    const size_t allScreens = size_t(spec.screens) * kScreenBytes;
+    const size_t screensBytes = std::min(spec.screenBytes.value_or(allScreens), allScreens);
+    std::vector<uint8_t> file(kScreenStart + allScreens + 2 * spec.playList.size());
 
     file[0] = spec.version;
     file[1] = spec.format;
@@ -98,6 +99,8 @@ std::vector<uint8_t> build(const Spec& spec)
         }
     }
 
+    if (screensBytes < allScreens)
+        file.erase(file.begin() + kScreenStart + screensBytes, file.begin() + kScreenStart + allScreens);
     uint8_t* list = screens + screensBytes;
     for (size_t i = 0; i < spec.playList.size(); ++i) {
         list[2 * i] = uint8_t(spec.playList[i]);

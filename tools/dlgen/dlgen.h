@@ -37,6 +37,8 @@ struct Spec {
     std::optional<uint32_t> playListLength;  // bytes 43..46; default: the words in `playList`
     std::vector<uint8_t> palette;            // 768 bytes at 47 (zero-padded); default: testPalette()
     uint32_t screens = 1;                    // screens written from offset 815
+    std::optional<size_t> screenBytes;       // keep only this many bytes of the screens (the
+                                             // play list still follows them)
     std::vector<uint16_t> playList;          // words written at the end
     std::optional<size_t> truncateAt;        // cut the finished file (before junk) to this size
     std::vector<uint8_t> trailingJunk;       // bytes appended after the play list

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const int fd = fileFor(data, size);
     isQuicktime(fd);
-    isProject(fd);
+    if (isProject(fd))
+        check(size >= 2 && data[0] == 2 && data[1] <= 2);
 
     ProjectData pd {};
     const ErrorInfo* error = initProject(fd, &pd);
@@ -75,11 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (FrameData& frame : frames) {
         before = pixels;
         decodeFrame(&frame);
+        const uint64_t start = uint64_t(frame.fileOffset) + frame.loaderData;
         const bool inFile = frame.codec == ldranim::kCodecUncompressed && frame.width > 0 && frame.height > 0 &&
-                            uint64_t(frame.fileOffset) + frame.loaderData + uint64_t(frame.height - 1) * 320 +
-                                    frame.width <= size;
-        if (!inFile)
+                            start + uint64_t(frame.height - 1) * 320 + frame.width <= size;
+        // exNextFrame hands out only pictures whose pixels lie in the file.
+        check(inFile == (frame.codec == ldranim::kCodecUncompressed));
+        if (!inFile) {
             check(before == pixels);
+            continue;
+        }
+        // A picture the loader handed out is copied from exactly its place in the file.
+        check(frame.width == pd.width && frame.height == pd.height);
+        for (uint32_t r = 0; r < frame.height; ++r)
+            check(memcmp(pixels.data() + size_t(r) * picture.bytesPerLine, data + start + size_t(r) * 320, frame.width) == 0);
     }
     initDecodeFrame(0, nullptr, nullptr);
     moduleInfo();
