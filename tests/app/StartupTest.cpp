@@ -2,6 +2,7 @@
 // handler and the settings written at the end.
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,6 +139,51 @@ TEST(StartupTest, FileExitWritesSettingsToo)
     EXPECT_EQ(WEXITSTATUS(status), 0) << err;
     QConfig c(home.rcFile().toLocal8Bit().constData(), true);
     EXPECT_EQ(c.readNumEntry("MainWinWidth", -1), 300);
+}
+
+// A set-user-id root start by "nobody" through the real start-up: the window runs as the real
+// user for good, and a descriptor opened while the rights were raised is marked close-on-exec.
+TEST(StartupTest, SetUserIdStartRunsTheWindowAsTheRealUser)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to imitate a set-user-id start";
+    apptest::TempHome home;
+    ASSERT_EQ(chmod(home.path().toLocal8Bit().constData(), 0777), 0);
+    auto [status, err] = inChild([] {
+        const int secret = ::open("/proc/self/status", O_RDONLY);
+        if (secret < 3 || setresgid(65534, 0, 0) != 0 || setresuid(65534, 0, 0) != 0)
+            _exit(2);
+        // The frame buffer in memory, asked with the process's own rights.
+        struct FrameBufferOfTheRealRights : zt::platform::MemoryFrameBuffer {
+            FrameBufferOfTheRealRights() : MemoryFrameBuffer(zt::platform::MemoryFrameBufferConfig{}) {}
+            uid_t effectiveUid() override { return geteuid(); }
+        };
+        zt::platform::setFullScreenPlatform(std::make_shared<FrameBufferOfTheRealRights>());
+        StartHooks hooks;
+        hooks.installMessageHandler = false;
+        bool asUser = false;
+        hooks.afterShow = [&](ZoetraWindow* w) {
+            uid_t r, e, s;
+            gid_t rg, eg, sg;
+            getresuid(&r, &e, &s);
+            getresgid(&rg, &eg, &sg);
+            asUser = r == 65534 && e == 65534 && s == 65534 && rg == 65534 && eg == 65534 && sg == 65534
+                && setuid(0) != 0 && (fcntl(secret, F_GETFD) & FD_CLOEXEC);
+            QTimer::singleShot(0, w, [w] { w->close(); });
+        };
+        int argc = 1;
+        char name[] = "zoetra";
+        char* argv[] = {name, nullptr};
+        alarm(20);
+        const int rc = zoetraMain(argc, argv, hooks);
+        // The probe ran first, while the rights were still held.
+        _exit(rc == 0 && asUser && DGA_env->initialised ? 0 : 1);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    struct stat rc {};
+    ASSERT_EQ(stat(home.rcFile().toLocal8Bit().constData(), &rc), 0);
+    EXPECT_EQ(rc.st_uid, 65534u);
 }
 
 TEST(SplashTest, CentredFramelessAndGoneOnTime)
