@@ -136,6 +136,51 @@ TEST(Decoder, LoopFrameRecordsCountOnFromTheLastFrame)
     EXPECT_EQ(decoder.currentFrameData, &chain.records[4]);
 }
 
+// Playing in order must go on from the record held, not walk from frame 1 for every frame.
+// After each request the link into the frame just shown is cut, so frame 1 no longer leads
+// anywhere near the next frame: only a decoder that goes on from the record it holds still
+// finds it. The jump case checks the key-frame search the same way.
+TEST(Decoder, InOrderRequestsGoOnFromTheRecordHeld)
+{
+    for (const uint32_t flags : {0u, uint32_t(DELTA_FRAMES)}) {
+        SCOPED_TRACE(flags);
+        Chain chain(8, {1, 6}, flags);
+        ZTDecoder decoder(&chain.pd, 7, fakeInitDecodeFrame, fakeDecodeFrame, nullptr, 0);
+        calls.clear();
+        decoder.displayFrame(1, true, nullptr);
+        decoder.displayFrame(2, false, nullptr);
+        for (uint32_t n = 3; n <= 4; ++n) {
+            chain.records[n - 3].next = nullptr;
+            decoder.displayFrame(n, false, nullptr);
+        }
+        // A jump past a key frame: 6 is found from frame 4 on.
+        chain.records[2].next = nullptr;
+        decoder.displayFrame(7, false, nullptr);
+        chain.records[5].next = nullptr;
+        decoder.displayFrame(8, false, nullptr);
+        EXPECT_EQ(calls, flags ? "init(7) 1 2 3 4 6 7 8" : "init(7) 1 2 3 4 7 8");
+        EXPECT_EQ(decoder.currentFrameData, &chain.records[7]);
+    }
+}
+
+TEST(Decoder, ForgottenPositionFindsFramesAlongTheRelinkedChain)
+{
+    // Records 3 and 4 change places, as a sort of the frames would leave them.
+    Chain chain(5, {}, 0);
+    ZTDecoder decoder(&chain.pd, 7, fakeInitDecodeFrame, fakeDecodeFrame, nullptr, 0);
+    decoder.displayFrame(3, false, nullptr);
+    chain.records[1].next = &chain.records[3];
+    chain.records[3].next = &chain.records[2];
+    chain.records[2].next = &chain.records[4];
+    decoder.forgetPosition();
+    EXPECT_EQ(decoder.currentFrame, 0u);
+    EXPECT_EQ(decoder.currentFrameData, nullptr);
+    calls.clear();
+    decoder.displayFrame(4, false, nullptr);
+    EXPECT_EQ(calls, "3");
+    EXPECT_EQ(decoder.currentFrame, 4u);
+}
+
 TEST(Decoder, InitHandsTheLoaderTheDecodersOwnBuffer)
 {
     Chain chain(2, {1}, 0);
