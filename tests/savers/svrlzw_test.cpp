@@ -393,6 +393,37 @@ TEST_F(GifSaverTest, RepeatWithoutFrameKeepsTheFile)
     EXPECT_EQ(img.pixels, pixels);
 }
 
+// A repeat rewrites the same bytes over the frame's file. When that write breaks off (here at
+// a file size limit), the file must still hold the whole frame: a repeat may not empty it first.
+TEST_F(GifSaverTest, FailedRepeatLeavesTheFrameFileWhole)
+{
+    setOptions({});
+    const Bytes pixels = randomBytes(200 * 150, 6);
+    zt::saverdrive::Picture picture = zt::saverdrive::Picture::fromPacked(pixels.data(), 200, 150, 1);
+    DisplayData display = picture.display();
+    const std::string f = path("cut.gif");
+    ASSERT_EQ(driver->begin(f, 200, 150, palette.data()), 0);
+    FrameData frame{};
+    ASSERT_EQ(driver->encode(1, &frame, &display), 0);
+    const Bytes first = readFile(f);
+    ASSERT_GT(first.size(), 4000u);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{2000, 2000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(driver->encode(2, nullptr, &display) == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a repeat cut short was reported as written";
+    driver->end();
+    EXPECT_EQ(readFile(f), first);
+}
+
 TEST_F(GifSaverTest, FailuresAreReported)
 {
     const Bytes pixels = randomBytes(16, 2);
