@@ -262,12 +262,13 @@ TEST_F(GifSaverTest, OptionPageDescription)
             std::string label;
             const char* toolTip;
         };
+        // Types and flags as numbers: they cross to hosts built elsewhere (check box 2, numeric
+        // 1; disable-when-on 2; new row + enable-when-on 5).
         const Expect expected[] = {
-            {1001, GTOBJECT_TYPE_CHECKBOX, DISABLE_WHEN_ON, 0, 0, 0, 0, "text " + std::to_string(b + 2), "INTERLACE"},
-            {1101, GTOBJECT_TYPE_NUMERIC, 0, 0, 255, 3, 0, "text " + std::to_string(b + 3), "BACKGROUND_INDEX"},
-            {1102, GTOBJECT_TYPE_CHECKBOX, NEW_ROW | ENABLE_WHEN_ON, 0, 0, 0, 1103, "text " + std::to_string(b + 4),
-             "USE_TRANSPARENCY"},
-            {1103, GTOBJECT_TYPE_NUMERIC, 0, 0, 255, 3, 0, "", "TRANSPARENT_INDEX"},
+            {1001, 2, 2, 0, 0, 0, 0, "text " + std::to_string(b + 2), "INTERLACE"},
+            {1101, 1, 0, 0, 255, 3, 0, "text " + std::to_string(b + 3), "BACKGROUND_INDEX"},
+            {1102, 2, 5, 0, 0, 0, 1103, "text " + std::to_string(b + 4), "USE_TRANSPARENCY"},
+            {1103, 1, 0, 0, 255, 3, 0, "", "TRANSPARENT_INDEX"},
         };
         std::vector<const GTMGUIObject*> objects;
         for (const GTMGUIObject* o = g1->objects; o; o = o->next)
@@ -286,7 +287,7 @@ TEST_F(GifSaverTest, OptionPageDescription)
             EXPECT_EQ(o.value, 0);
             EXPECT_EQ(o.defaultValue, 0);
             EXPECT_EQ(o.spare, e.spare);
-            if (e.type == GTOBJECT_TYPE_NUMERIC) {
+            if (e.type == 1) {
                 EXPECT_EQ(o.minimum, e.minimum);
                 EXPECT_EQ(o.maximum, e.maximum);
             }
