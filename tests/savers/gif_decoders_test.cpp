@@ -58,7 +58,10 @@ std::vector<Case> cases()
     // Random single rows put a code-width change or the full table near the end of the data.
     for (uint32_t n : {255u, 256u, 257u, 767u, 768u, 769u, 1791u, 1792u, 1793u, 3839u, 3840u, 3841u, 3842u})
         list.push_back({"single row", n, 1, randomBytes(n, n), {}});
-    list.push_back({"single column", 1, 1793, randomBytes(1793, 17), {1, 0, -1}});
+    // Single columns do the same through the rows, interlaced and not.
+    for (uint32_t n : {256u, 768u, 1793u, 3841u})
+        for (int interlace : {0, 1})
+            list.push_back({"single column", 1, n, randomBytes(n, n + 17), {interlace, 0, -1}});
     return list;
 }
 

@@ -262,12 +262,13 @@ TEST_F(GifSaverTest, OptionPageDescription)
             std::string label;
             const char* toolTip;
         };
+        // Types and flags as numbers: they cross to hosts built elsewhere (check box 2, numeric
+        // 1; disable-when-on 2; new row + enable-when-on 5).
         const Expect expected[] = {
-            {1001, GTOBJECT_TYPE_CHECKBOX, DISABLE_WHEN_ON, 0, 0, 0, 0, "text " + std::to_string(b + 2), "INTERLACE"},
-            {1101, GTOBJECT_TYPE_NUMERIC, 0, 0, 255, 3, 0, "text " + std::to_string(b + 3), "BACKGROUND_INDEX"},
-            {1102, GTOBJECT_TYPE_CHECKBOX, NEW_ROW | ENABLE_WHEN_ON, 0, 0, 0, 1103, "text " + std::to_string(b + 4),
-             "USE_TRANSPARENCY"},
-            {1103, GTOBJECT_TYPE_NUMERIC, 0, 0, 255, 3, 0, "", "TRANSPARENT_INDEX"},
+            {1001, 2, 2, 0, 0, 0, 0, "text " + std::to_string(b + 2), "INTERLACE"},
+            {1101, 1, 0, 0, 255, 3, 0, "text " + std::to_string(b + 3), "BACKGROUND_INDEX"},
+            {1102, 2, 5, 0, 0, 0, 1103, "text " + std::to_string(b + 4), "USE_TRANSPARENCY"},
+            {1103, 1, 0, 0, 255, 3, 0, "", "TRANSPARENT_INDEX"},
         };
         std::vector<const GTMGUIObject*> objects;
         for (const GTMGUIObject* o = g1->objects; o; o = o->next)
@@ -286,7 +287,7 @@ TEST_F(GifSaverTest, OptionPageDescription)
             EXPECT_EQ(o.value, 0);
             EXPECT_EQ(o.defaultValue, 0);
             EXPECT_EQ(o.spare, e.spare);
-            if (e.type == GTOBJECT_TYPE_NUMERIC) {
+            if (e.type == 1) {
                 EXPECT_EQ(o.minimum, e.minimum);
                 EXPECT_EQ(o.maximum, e.maximum);
             }
@@ -391,6 +392,37 @@ TEST_F(GifSaverTest, RepeatWithoutFrameKeepsTheFile)
     const GiflibImage img = decodeWithGiflib(path("rep.gif"));
     ASSERT_TRUE(img.ok) << img.error;
     EXPECT_EQ(img.pixels, pixels);
+}
+
+// A repeat rewrites the same bytes over the frame's file. When that write breaks off (here at
+// a file size limit), the file must still hold the whole frame: a repeat may not empty it first.
+TEST_F(GifSaverTest, FailedRepeatLeavesTheFrameFileWhole)
+{
+    setOptions({});
+    const Bytes pixels = randomBytes(200 * 150, 6);
+    zt::saverdrive::Picture picture = zt::saverdrive::Picture::fromPacked(pixels.data(), 200, 150, 1);
+    DisplayData display = picture.display();
+    const std::string f = path("cut.gif");
+    ASSERT_EQ(driver->begin(f, 200, 150, palette.data()), 0);
+    FrameData frame{};
+    ASSERT_EQ(driver->encode(1, &frame, &display), 0);
+    const Bytes first = readFile(f);
+    ASSERT_GT(first.size(), 4000u);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{2000, 2000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(driver->encode(2, nullptr, &display) == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a repeat cut short was reported as written";
+    driver->end();
+    EXPECT_EQ(readFile(f), first);
 }
 
 TEST_F(GifSaverTest, FailuresAreReported)
