@@ -201,6 +201,7 @@ void ZTPlayAudio::playInChild(pid_t parent)
     uint32_t avg = projectData->frameCount ? totalSoundBytes / projectData->frameCount : 0;
     avg = std::min(avg, maxChunk);
     FrameData* decodeCursor = playCursor;
+    int decodeFrame = startFrame; // number of the record at decodeCursor
     uint32_t held = 0;
     uint8_t* const chunk = chunkBuffer.get();
 
@@ -209,9 +210,16 @@ void ZTPlayAudio::playInChild(pid_t parent)
         const uint32_t audioSize = std::min(playCursor->audioSize, maxChunk);
         if (audioSize != 0) {
             if (held < audioSize) {
-                if (decodeCursor) {
+                // A loader is asked only for records that carry sound; a record without sound
+                // has no chunk, and decoding it would shift every chunk after it by a frame.
+                while (decodeCursor && decodeFrame <= frameCount && decodeCursor->audioSize == 0) {
+                    decodeCursor = decodeCursor->next;
+                    ++decodeFrame;
+                }
+                if (decodeCursor && decodeFrame <= frameCount) {
                     held += decodedLength(decodeAudio(soundFd, decodeCursor, chunk + held));
                     decodeCursor = decodeCursor->next;
+                    ++decodeFrame;
                 }
             }
             lastSoundFrame = uint32_t(n);

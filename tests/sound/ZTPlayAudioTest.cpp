@@ -428,6 +428,25 @@ TEST_F(PlayAudioTest, FramesWithoutSoundPlaySlicesOfTheChunkBeforeThem)
     }
 }
 
+TEST_F(PlayAudioTest, OnlyRecordsWithSoundAreDecodedSoFramesBetweenThemKeepTheirOwnChunks)
+{
+    // 300 bytes over 5 frames: avg 60. A frame without sound plays the slice after the chunk
+    // before it (40 bytes of it, then silence); the next frame with sound plays its own chunk.
+    useDevice();
+    FakeProject project(8000, 8, 1, {{40, 100}, {40, 0}, {40, 100}, {40, 0}, {40, 100}});
+    auto player = openPlayer(project);
+    playToEnd(*player, 1);
+    std::vector<uint8_t> expected;
+    for (uint64_t chunk : {0, 100, 200}) {
+        append(expected, streamBytes(chunk, 100));
+        if (chunk != 200) {
+            append(expected, streamBytes(chunk + 60, 40));
+            append(expected, silence(8, 20));
+        }
+    }
+    EXPECT_EQ(played(), expected);
+}
+
 TEST_F(PlayAudioTest, AnOversizedChunkPlaysOnlyTheAverage)
 {
     // 1300 bytes over 4 frames: avg 325; frame 2's 1000 bytes exceed 3 x 325.
