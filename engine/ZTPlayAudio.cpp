@@ -224,11 +224,15 @@ void ZTPlayAudio::playInChild(pid_t parent)
             }
             lastSoundFrame = uint32_t(n);
             lastSoundRecord = playCursor;
+            // A chunk shorter than its record still plays the record's length, so the sound
+            // keeps pace with the pictures; the missing bytes are silence, not old sound.
+            if (held < audioSize)
+                clearAudio(chunk + held, audioSize - held);
             chunkValid = held;
-            chunkLen = std::min(audioSize, held);
+            chunkLen = audioSize;
             held = held > audioSize ? held - audioSize : 0;
             if (uint64_t(audioSize) > 3 * uint64_t(avg))
-                chunkLen = std::min(chunkLen, avg);
+                chunkLen = avg;
         } else {
             if (n == startFrame)
                 chunkValid = lastSoundRecord ? decodedLength(decodeAudio(soundFd, lastSoundRecord, chunk)) : 0;

@@ -481,9 +481,29 @@ TEST_F(PlayAudioTest, LoaderAnswersBeyondTheChunkBufferAreClampedInTheChild)
     fakeaudio::setResult(project.frame(1), -1);
     fakeaudio::setResult(project.frame(2), 5000);
     playToEnd(*player, 1);
-    auto expected = fakeaudio::chunkOf(project.frame(2));
+    auto expected = silence(8, 100);
+    append(expected, fakeaudio::chunkOf(project.frame(2)));
     append(expected, fakeaudio::chunkOf(project.frame(3)));
     EXPECT_EQ(played(), expected);
+}
+
+TEST_F(PlayAudioTest, AChunkShorterThanItsRecordIsMadeUpWithSilence)
+{
+    // Every frame still plays as many bytes as its record announces, so the sound keeps pace
+    // with the pictures; nothing left over from an earlier chunk is played again.
+    for (uint32_t bits : {8u, 16u}) {
+        SCOPED_TRACE(bits);
+        QFile::remove(dir.filePath("dsp.raw"));
+        useDevice();
+        FakeProject project(8000, bits, 1, {{40, 100}, {40, 100}, {40, 100}});
+        auto player = openPlayer(project);
+        fakeaudio::setResult(project.frame(2), 60);
+        playToEnd(*player, 1);
+        auto expected = streamBytes(0, 160);
+        append(expected, silence(bits, 40));
+        append(expected, streamBytes(160, 100));
+        EXPECT_EQ(played(), expected);
+    }
 }
 
 // --- The child's life -------------------------------------------------------------------------
