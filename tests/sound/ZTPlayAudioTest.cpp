@@ -162,21 +162,22 @@ TEST_F(PlayAudioTest, TheDeviceIsTakenAsItAnswersOrGivenUp)
         CaptureSoundDevice::Capabilities device;
         int result;
         bool eightBit, mono;
+        int requests; // device requests made: format, then channels
     };
     CaptureSoundDevice::Capabilities failFormat, failChannels, noDevice;
     failFormat.failing = {SNDCTL_DSP_SETFMT};
     failChannels.failing = {SNDCTL_DSP_CHANNELS};
     noDevice.failOpen = true;
     const Case cases[] = {
-        {"takes everything", 16, 2, {}, 0, false, false},
-        {"8-bit only", 16, 2, caps(8, 0), 0, true, false},
-        {"mono only", 16, 2, caps(0, 1), 0, false, true},
-        {"8-bit mono only", 16, 2, caps(8, 1), 0, true, true},
-        {"answers more bits", 8, 1, caps(16, 0), 1, false, false},
-        {"answers more channels", 8, 1, caps(0, 2), 1, false, false},
-        {"format request fails", 16, 2, failFormat, 1, false, false},
-        {"channel request fails", 16, 2, failChannels, 1, false, false},
-        {"cannot be opened", 16, 2, noDevice, 1, false, false},
+        {"takes everything", 16, 2, {}, 0, false, false, 2},
+        {"8-bit only", 16, 2, caps(8, 0), 0, true, false, 2},
+        {"mono only", 16, 2, caps(0, 1), 0, false, true, 2},
+        {"8-bit mono only", 16, 2, caps(8, 1), 0, true, true, 2},
+        {"answers more bits", 8, 1, caps(16, 0), 1, false, false, 1},
+        {"answers more channels", 8, 1, caps(0, 2), 1, false, false, 2},
+        {"format request fails", 16, 2, failFormat, 1, false, false, 1},
+        {"channel request fails", 16, 2, failChannels, 1, false, false, 2},
+        {"cannot be opened", 16, 2, noDevice, 1, false, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,13 +193,19 @@ TEST_F(PlayAudioTest, TheDeviceIsTakenAsItAnswersOrGivenUp)
                 EXPECT_TRUE(log("CLOSE").empty());
             }
         }
-        // Closed once: by the failed set-up, or by the player going away.
-        EXPECT_EQ(log("CLOSE").size(), c.device.failOpen ? 0u : 1u);
-        const auto formats = log("SNDCTL_DSP_SETFMT");
-        if (!c.device.failOpen) {
-            ASSERT_EQ(formats.size(), 1u);
-            EXPECT_EQ(formats[0].arg, std::to_string(c.bits));
-        }
+        // Closed once: by the failed set-up, or by the player going away. The format is asked
+        // first, with the sample size as its value; the channels only when the format suits.
+        std::vector<std::string> calls;
+        for (const LogLine& l : log())
+            calls.push_back(l.what + (l.what == "OPEN" || l.what == "CLOSE" ? "" : " " + l.arg));
+        std::vector<std::string> expected = {"OPEN"};
+        if (c.requests >= 1)
+            expected.push_back("SNDCTL_DSP_SETFMT " + std::to_string(c.bits));
+        if (c.requests >= 2)
+            expected.push_back("SNDCTL_DSP_CHANNELS " + std::to_string(c.channels));
+        if (!c.device.failOpen)
+            expected.push_back("CLOSE");
+        EXPECT_EQ(calls, expected);
     }
 }
 
