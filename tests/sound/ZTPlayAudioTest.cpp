@@ -130,6 +130,32 @@ protected:
     pid_t childPid = -1;
 };
 
+// Real processes whose kills and waits go into the capture log, in order with the device calls.
+class LoggedProcess : public zt::platform::SystemProcess {
+public:
+    explicit LoggedProcess(std::string logPath) : path(std::move(logPath)) {}
+    int kill(pid_t pid, int signal) override
+    {
+        note("KILL", signal);
+        return SystemProcess::kill(pid, signal);
+    }
+    pid_t waitFor(pid_t pid, int* status) override
+    {
+        note("WAIT", pid);
+        return SystemProcess::waitFor(pid, status);
+    }
+
+private:
+    void note(const char* what, int arg)
+    {
+        if (FILE* f = std::fopen(path.c_str(), "a")) {
+            std::fprintf(f, "%d %s %d -> 0\n", int(getpid()), what, arg);
+            std::fclose(f);
+        }
+    }
+    std::string path;
+};
+
 CaptureSoundDevice::Capabilities caps(int bits, int channels, std::vector<int> rates = {})
 {
     CaptureSoundDevice::Capabilities c;
@@ -521,6 +547,8 @@ TEST_F(PlayAudioTest, StoppingDuringAPlayKillsAndReapsTheChildAndResetsTheDevice
     paced.pace = true;
     useDevice(paced);
     // 8-bit mono at 8000 Hz, 100 frames of 40 ms: 4 s of sound played in real time.
+    LoggedProcess processes(device->logPath());
+    zt::platform::setProcess(&processes);
     std::vector<FakeFrame> frames(100, FakeFrame {40, 320});
     FakeProject project(8000, 8, 1, frames);
     auto player = openPlayer(project);
@@ -546,9 +574,15 @@ TEST_F(PlayAudioTest, StoppingDuringAPlayKillsAndReapsTheChildAndResetsTheDevice
     EXPECT_EQ(errno, ECHILD); // reaped: no zombie left
     EXPECT_LT(played().size(), 32000u);
 
+    // Killed first, so the device is reset with nobody writing to it, then reaped by its id.
     const auto lines = log();
-    EXPECT_EQ(lines.back().what, "SNDCTL_DSP_RESET");
-    EXPECT_EQ(lines.back().pid, getpid());
+    ASSERT_GE(lines.size(), 3u);
+    const std::vector<LogLine> stop(lines.end() - 3, lines.end());
+    EXPECT_EQ(stop[0].what + " " + stop[0].arg, "KILL " + std::to_string(SIGKILL));
+    EXPECT_EQ(stop[1].what, "SNDCTL_DSP_RESET");
+    EXPECT_EQ(stop[2].what + " " + stop[2].arg, "WAIT " + std::to_string(child));
+    for (const LogLine& l : stop)
+        EXPECT_EQ(l.pid, getpid());
     for (const LogLine& l : log("SNDCTL_DSP_SYNC"))
         EXPECT_NE(l.pid, child);
 
