@@ -234,8 +234,11 @@ void ZTPlayAudio::playInChild(pid_t parent)
             if (uint64_t(audioSize) > 3 * uint64_t(avg))
                 chunkLen = avg;
         } else {
+            // Without a frame with sound before the start there is no chunk to slice.
             if (n == startFrame)
-                chunkValid = lastSoundRecord ? decodedLength(decodeAudio(soundFd, lastSoundRecord, chunk)) : 0;
+                chunkValid = lastSoundRecord && lastSoundRecord->audioSize != 0
+                    ? decodedLength(decodeAudio(soundFd, lastSoundRecord, chunk))
+                    : 0;
             // A chunk that covers the frames after it is played slice by slice; what lies
             // beyond the decoded sound is silence.
             const uint64_t from = uint64_t(uint32_t(n) - lastSoundFrame) * avg;

@@ -480,6 +480,20 @@ TEST_F(PlayAudioTest, OnlyRecordsWithSoundAreDecodedSoFramesBetweenThemKeepTheir
     EXPECT_EQ(played(), expected);
 }
 
+TEST_F(PlayAudioTest, APlayFromAFrameWithoutSoundAndNoSoundBeforeItStartsWithSilence)
+{
+    // No frame before the start frame has sound, so there is no chunk to slice: the loader is
+    // not asked for frame 1 (which would hand out whatever it likes) and frame 2 is silent.
+    useDevice();
+    FakeProject project(8000, 8, 1, {{40, 0}, {40, 0}, {40, 99}});
+    auto player = openPlayer(project);
+    fakeaudio::setResult(project.frame(1), 99);
+    playToEnd(*player, 2);
+    auto expected = silence(8, 33);
+    append(expected, fakeaudio::chunkOf(project.frame(3)));
+    EXPECT_EQ(played(), expected);
+}
+
 TEST_F(PlayAudioTest, AnOversizedChunkPlaysOnlyTheAverage)
 {
     // 1300 bytes over 4 frames: avg 325; frame 2's 1000 bytes exceed 3 x 325.
