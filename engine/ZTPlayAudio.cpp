@@ -201,6 +201,7 @@ void ZTPlayAudio::playInChild(pid_t parent)
     uint32_t avg = projectData->frameCount ? totalSoundBytes / projectData->frameCount : 0;
     avg = std::min(avg, maxChunk);
     FrameData* decodeCursor = playCursor;
+    int decodeFrame = startFrame; // number of the record at decodeCursor
     uint32_t held = 0;
     uint8_t* const chunk = chunkBuffer.get();
 
@@ -209,21 +210,35 @@ void ZTPlayAudio::playInChild(pid_t parent)
         const uint32_t audioSize = std::min(playCursor->audioSize, maxChunk);
         if (audioSize != 0) {
             if (held < audioSize) {
-                if (decodeCursor) {
+                // A loader is asked only for records that carry sound; a record without sound
+                // has no chunk, and decoding it would shift every chunk after it by a frame.
+                while (decodeCursor && decodeFrame <= frameCount && decodeCursor->audioSize == 0) {
+                    decodeCursor = decodeCursor->next;
+                    ++decodeFrame;
+                }
+                if (decodeCursor && decodeFrame <= frameCount) {
                     held += decodedLength(decodeAudio(soundFd, decodeCursor, chunk + held));
                     decodeCursor = decodeCursor->next;
+                    ++decodeFrame;
                 }
             }
             lastSoundFrame = uint32_t(n);
             lastSoundRecord = playCursor;
+            // A chunk shorter than its record still plays the record's length, so the sound
+            // keeps pace with the pictures; the missing bytes are silence, not old sound.
+            if (held < audioSize)
+                clearAudio(chunk + held, audioSize - held);
             chunkValid = held;
-            chunkLen = std::min(audioSize, held);
+            chunkLen = audioSize;
             held = held > audioSize ? held - audioSize : 0;
             if (uint64_t(audioSize) > 3 * uint64_t(avg))
-                chunkLen = std::min(chunkLen, avg);
+                chunkLen = avg;
         } else {
+            // Without a frame with sound before the start there is no chunk to slice.
             if (n == startFrame)
-                chunkValid = lastSoundRecord ? decodedLength(decodeAudio(soundFd, lastSoundRecord, chunk)) : 0;
+                chunkValid = lastSoundRecord && lastSoundRecord->audioSize != 0
+                    ? decodedLength(decodeAudio(soundFd, lastSoundRecord, chunk))
+                    : 0;
             // A chunk that covers the frames after it is played slice by slice; what lies
             // beyond the decoded sound is silence.
             const uint64_t from = uint64_t(uint32_t(n) - lastSoundFrame) * avg;

@@ -109,6 +109,28 @@ TEST_F(ZTAudioTest, AJumpToAnyFrameGivesTheSameBytesAsReadingUpToIt)
     }
 }
 
+TEST_F(ZTAudioTest, AJumpAdjustsTheTargetAndTheChunkEndToWholeSampleFrames)
+{
+    // 16-bit stereo at 44100 Hz, frames of 33 ms (5832 bytes a piece). Chunks that are not whole
+    // sample frames: the end of chunk 1 (10001) counts as 10012 and the target of frame 2
+    // (5821.2) as 5832, so frame 2 starts 4180 bytes before the end of chunk 1, at 5821;
+    // frame 3 (11642.4 -> 11652, chunk end 17001 -> 17012) starts at 17001 - 5360 = 11641.
+    FakeProject project(44100, 16, 2, {{33, 10001}, {33, 0}, {33, 7000}});
+    auto audio = open(project);
+    struct Case {
+        int n;
+        uint64_t from;
+        uint32_t sound; // stream bytes before the silence
+    };
+    // Frame 3 first: asking for frame 2 after it is a jump too.
+    for (const Case c : {Case {3, 11641, 5360}, Case {2, 5821, 5832}}) {
+        SCOPED_TRACE(c.n);
+        auto expected = streamBytes(c.from, c.sound);
+        append(expected, silence(16, 5832 - c.sound));
+        EXPECT_EQ(piece(*audio, c.n), expected);
+    }
+}
+
 TEST_F(ZTAudioTest, NothingIsDecodedBeforeTheFirstFill)
 {
     FakeProject project(8000, 8, 1, {{40, 0}, {40, 500}, {40, 500}});

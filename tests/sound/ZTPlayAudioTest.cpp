@@ -130,6 +130,32 @@ protected:
     pid_t childPid = -1;
 };
 
+// Real processes whose kills and waits go into the capture log, in order with the device calls.
+class LoggedProcess : public zt::platform::SystemProcess {
+public:
+    explicit LoggedProcess(std::string logPath) : path(std::move(logPath)) {}
+    int kill(pid_t pid, int signal) override
+    {
+        note("KILL", signal);
+        return SystemProcess::kill(pid, signal);
+    }
+    pid_t waitFor(pid_t pid, int* status) override
+    {
+        note("WAIT", pid);
+        return SystemProcess::waitFor(pid, status);
+    }
+
+private:
+    void note(const char* what, int arg)
+    {
+        if (FILE* f = std::fopen(path.c_str(), "a")) {
+            std::fprintf(f, "%d %s %d -> 0\n", int(getpid()), what, arg);
+            std::fclose(f);
+        }
+    }
+    std::string path;
+};
+
 CaptureSoundDevice::Capabilities caps(int bits, int channels, std::vector<int> rates = {})
 {
     CaptureSoundDevice::Capabilities c;
@@ -162,21 +188,22 @@ TEST_F(PlayAudioTest, TheDeviceIsTakenAsItAnswersOrGivenUp)
         CaptureSoundDevice::Capabilities device;
         int result;
         bool eightBit, mono;
+        int requests; // device requests made: format, then channels
     };
     CaptureSoundDevice::Capabilities failFormat, failChannels, noDevice;
     failFormat.failing = {SNDCTL_DSP_SETFMT};
     failChannels.failing = {SNDCTL_DSP_CHANNELS};
     noDevice.failOpen = true;
     const Case cases[] = {
-        {"takes everything", 16, 2, {}, 0, false, false},
-        {"8-bit only", 16, 2, caps(8, 0), 0, true, false},
-        {"mono only", 16, 2, caps(0, 1), 0, false, true},
-        {"8-bit mono only", 16, 2, caps(8, 1), 0, true, true},
-        {"answers more bits", 8, 1, caps(16, 0), 1, false, false},
-        {"answers more channels", 8, 1, caps(0, 2), 1, false, false},
-        {"format request fails", 16, 2, failFormat, 1, false, false},
-        {"channel request fails", 16, 2, failChannels, 1, false, false},
-        {"cannot be opened", 16, 2, noDevice, 1, false, false},
+        {"takes everything", 16, 2, {}, 0, false, false, 2},
+        {"8-bit only", 16, 2, caps(8, 0), 0, true, false, 2},
+        {"mono only", 16, 2, caps(0, 1), 0, false, true, 2},
+        {"8-bit mono only", 16, 2, caps(8, 1), 0, true, true, 2},
+        {"answers more bits", 8, 1, caps(16, 0), 1, false, false, 1},
+        {"answers more channels", 8, 1, caps(0, 2), 1, false, false, 2},
+        {"format request fails", 16, 2, failFormat, 1, false, false, 1},
+        {"channel request fails", 16, 2, failChannels, 1, false, false, 2},
+        {"cannot be opened", 16, 2, noDevice, 1, false, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,13 +219,19 @@ TEST_F(PlayAudioTest, TheDeviceIsTakenAsItAnswersOrGivenUp)
                 EXPECT_TRUE(log("CLOSE").empty());
             }
         }
-        // Closed once: by the failed set-up, or by the player going away.
-        EXPECT_EQ(log("CLOSE").size(), c.device.failOpen ? 0u : 1u);
-        const auto formats = log("SNDCTL_DSP_SETFMT");
-        if (!c.device.failOpen) {
-            ASSERT_EQ(formats.size(), 1u);
-            EXPECT_EQ(formats[0].arg, std::to_string(c.bits));
-        }
+        // Closed once: by the failed set-up, or by the player going away. The format is asked
+        // first, with the sample size as its value; the channels only when the format suits.
+        std::vector<std::string> calls;
+        for (const LogLine& l : log())
+            calls.push_back(l.what + (l.what == "OPEN" || l.what == "CLOSE" ? "" : " " + l.arg));
+        std::vector<std::string> expected = {"OPEN"};
+        if (c.requests >= 1)
+            expected.push_back("SNDCTL_DSP_SETFMT " + std::to_string(c.bits));
+        if (c.requests >= 2)
+            expected.push_back("SNDCTL_DSP_CHANNELS " + std::to_string(c.channels));
+        if (!c.device.failOpen)
+            expected.push_back("CLOSE");
+        EXPECT_EQ(calls, expected);
     }
 }
 
@@ -428,6 +461,39 @@ TEST_F(PlayAudioTest, FramesWithoutSoundPlaySlicesOfTheChunkBeforeThem)
     }
 }
 
+TEST_F(PlayAudioTest, OnlyRecordsWithSoundAreDecodedSoFramesBetweenThemKeepTheirOwnChunks)
+{
+    // 300 bytes over 5 frames: avg 60. A frame without sound plays the slice after the chunk
+    // before it (40 bytes of it, then silence); the next frame with sound plays its own chunk.
+    useDevice();
+    FakeProject project(8000, 8, 1, {{40, 100}, {40, 0}, {40, 100}, {40, 0}, {40, 100}});
+    auto player = openPlayer(project);
+    playToEnd(*player, 1);
+    std::vector<uint8_t> expected;
+    for (uint64_t chunk : {0, 100, 200}) {
+        append(expected, streamBytes(chunk, 100));
+        if (chunk != 200) {
+            append(expected, streamBytes(chunk + 60, 40));
+            append(expected, silence(8, 20));
+        }
+    }
+    EXPECT_EQ(played(), expected);
+}
+
+TEST_F(PlayAudioTest, APlayFromAFrameWithoutSoundAndNoSoundBeforeItStartsWithSilence)
+{
+    // No frame before the start frame has sound, so there is no chunk to slice: the loader is
+    // not asked for frame 1 (which would hand out whatever it likes) and frame 2 is silent.
+    useDevice();
+    FakeProject project(8000, 8, 1, {{40, 0}, {40, 0}, {40, 99}});
+    auto player = openPlayer(project);
+    fakeaudio::setResult(project.frame(1), 99);
+    playToEnd(*player, 2);
+    auto expected = silence(8, 33);
+    append(expected, fakeaudio::chunkOf(project.frame(3)));
+    EXPECT_EQ(played(), expected);
+}
+
 TEST_F(PlayAudioTest, AnOversizedChunkPlaysOnlyTheAverage)
 {
     // 1300 bytes over 4 frames: avg 325; frame 2's 1000 bytes exceed 3 x 325.
@@ -462,9 +528,29 @@ TEST_F(PlayAudioTest, LoaderAnswersBeyondTheChunkBufferAreClampedInTheChild)
     fakeaudio::setResult(project.frame(1), -1);
     fakeaudio::setResult(project.frame(2), 5000);
     playToEnd(*player, 1);
-    auto expected = fakeaudio::chunkOf(project.frame(2));
+    auto expected = silence(8, 100);
+    append(expected, fakeaudio::chunkOf(project.frame(2)));
     append(expected, fakeaudio::chunkOf(project.frame(3)));
     EXPECT_EQ(played(), expected);
+}
+
+TEST_F(PlayAudioTest, AChunkShorterThanItsRecordIsMadeUpWithSilence)
+{
+    // Every frame still plays as many bytes as its record announces, so the sound keeps pace
+    // with the pictures; nothing left over from an earlier chunk is played again.
+    for (uint32_t bits : {8u, 16u}) {
+        SCOPED_TRACE(bits);
+        QFile::remove(dir.filePath("dsp.raw"));
+        useDevice();
+        FakeProject project(8000, bits, 1, {{40, 100}, {40, 100}, {40, 100}});
+        auto player = openPlayer(project);
+        fakeaudio::setResult(project.frame(2), 60);
+        playToEnd(*player, 1);
+        auto expected = streamBytes(0, 160);
+        append(expected, silence(bits, 40));
+        append(expected, streamBytes(160, 100));
+        EXPECT_EQ(played(), expected);
+    }
 }
 
 // --- The child's life -------------------------------------------------------------------------
@@ -475,6 +561,8 @@ TEST_F(PlayAudioTest, StoppingDuringAPlayKillsAndReapsTheChildAndResetsTheDevice
     paced.pace = true;
     useDevice(paced);
     // 8-bit mono at 8000 Hz, 100 frames of 40 ms: 4 s of sound played in real time.
+    LoggedProcess processes(device->logPath());
+    zt::platform::setProcess(&processes);
     std::vector<FakeFrame> frames(100, FakeFrame {40, 320});
     FakeProject project(8000, 8, 1, frames);
     auto player = openPlayer(project);
@@ -500,9 +588,15 @@ TEST_F(PlayAudioTest, StoppingDuringAPlayKillsAndReapsTheChildAndResetsTheDevice
     EXPECT_EQ(errno, ECHILD); // reaped: no zombie left
     EXPECT_LT(played().size(), 32000u);
 
+    // Killed first, so the device is reset with nobody writing to it, then reaped by its id.
     const auto lines = log();
-    EXPECT_EQ(lines.back().what, "SNDCTL_DSP_RESET");
-    EXPECT_EQ(lines.back().pid, getpid());
+    ASSERT_GE(lines.size(), 3u);
+    const std::vector<LogLine> stop(lines.end() - 3, lines.end());
+    EXPECT_EQ(stop[0].what + " " + stop[0].arg, "KILL " + std::to_string(SIGKILL));
+    EXPECT_EQ(stop[1].what, "SNDCTL_DSP_RESET");
+    EXPECT_EQ(stop[2].what + " " + stop[2].arg, "WAIT " + std::to_string(child));
+    for (const LogLine& l : stop)
+        EXPECT_EQ(l.pid, getpid());
     for (const LogLine& l : log("SNDCTL_DSP_SYNC"))
         EXPECT_NE(l.pid, child);
 
