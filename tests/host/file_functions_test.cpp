@@ -4,9 +4,12 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +95,34 @@ TEST_F(FileFunctions, WriteToAPipeCompletesPastThePipeBuffer)
     reader.join();
     close(fds[0]);
     EXPECT_TRUE(received == data);
+}
+
+// A file-size limit makes write() take only part of a request, and the next write() fail: a
+// write that stops short must come back as that failure, not as success.
+TEST_F(FileFunctions, WriteThatStopsShortReportsTheFailure)
+{
+    const std::string path = dir.path().toStdString() + "/limited";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+    const std::vector<unsigned char> data(1000, 0x5A);
+    uint32_t done = 0;
+    const int32_t result = DosWrite(fd, data.data(), uint32_t(data.size()), &done);
+
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    close(fd);
+    EXPECT_EQ(result, EFBIG);
+    EXPECT_EQ(done, 0xFFFFFFFFu);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 100); // what fitted stays written
 }
 
 TEST_F(FileFunctions, WriteFailureGivesTheErrorNumber)
