@@ -168,12 +168,6 @@ bool flag(QConfig* c, const char* key, bool def) { return c->readBoolEntry(key, 
 void putNum(QConfig* c, const char* key, int value) { c->writeEntry(key, value, true, false, false); }
 void putBool(QConfig* c, const char* key, bool value) { c->writeEntry(key, value, true, false, false); }
 
-QString configPath()
-{
-    const char* home = std::getenv("HOME");
-    return QString::fromLocal8Bit(home ? home : "") + QStringLiteral("/.zoetrarc");
-}
-
 QSize desktopSize()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -197,8 +191,7 @@ ZoetraWindow::ZoetraWindow(bool playerModeArg)
     stopProgress();
     setContextHelpTexts();
 
-    const QByteArray path = configPath().toLocal8Bit();
-    config = new QConfig(path.constData());
+    config = new QConfig(zt::userConfigPath().constData());
     readSettings();
 }
 

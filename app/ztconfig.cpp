@@ -1,7 +1,6 @@
 #include "ztconfig.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QtGlobal>
 
 #include <atomic>
@@ -201,18 +200,32 @@ void toInts(const QStringList& items, int* out)
 // renamed over it only once completely written and on disk, so a full disk or a size limit
 // leaves the old file as it was. A symbolic link stays a link: its final target is replaced.
 // The new file keeps the old one's permissions (and owner, where allowed).
-bool replaceFile(const QString& path, const QByteArray& content, QString* error)
+// Paths are handled as bytes throughout: a folder name need not be valid UTF-8, and the
+// toolkit's file names would turn such bytes into other ones.
+bool replaceFile(const QByteArray& path, const QByteArray& content, QString* error)
 {
     const auto fail = [&](const char* what) {
         *error = QString::fromLatin1(what) + QLatin1String(": ") + QString::fromLocal8Bit(std::strerror(errno));
         return false;
     };
-    QString target = path;
-    for (int links = 0; links < 40 && QFileInfo(target).isSymLink(); ++links)
-        target = QFileInfo(target).symLinkTarget();
-    const QByteArray targetName = QFile::encodeName(target);
-    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
-    const QByteArray base = QFile::encodeName(QFileInfo(target).fileName());
+    QByteArray targetName = path;
+    for (int links = 0; links < 40; ++links) {
+        struct stat link {};
+        if (::lstat(targetName.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            break;
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(targetName.constData(), buffer, sizeof buffer);
+        if (n <= 0 || size_t(n) >= sizeof buffer)
+            break;
+        QByteArray next(buffer, n);
+        const qsizetype slash = targetName.lastIndexOf('/');
+        if (!next.startsWith('/') && slash >= 0)
+            next.prepend(targetName.left(slash + 1));
+        targetName = next;
+    }
+    const qsizetype slash = targetName.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : targetName.left(slash);
+    const QByteArray base = targetName.mid(slash + 1);
 
     struct stat old {};
     const bool existed = ::stat(targetName.constData(), &old) == 0;
@@ -288,11 +301,11 @@ void QConfig::init(const char* fileName, bool readOnly)
     m_state->groups.insert(m_state->group, std::make_unique<QEntryDict>());
     if (fileName && *fileName) {
         m_state->fileName = fromBytes(fileName);
-        const QString path = QFile::decodeName(fileName);
-        if (!readOnly && !QFileInfo::exists(path)) {
-            QFile create(path);
-            if (create.open(QIODevice::WriteOnly))
-                create.close();
+        struct stat info {};
+        if (!readOnly && ::stat(fileName, &info) != 0) {
+            const int fd = ::open(fileName, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+            if (fd >= 0)
+                ::close(fd);
         }
     }
     QConfig::parseConfigFiles();
@@ -308,15 +321,20 @@ void QConfig::parseConfigFiles()
 {
     if (m_state->fileName.isEmpty())
         return;
-    const QString path = QFile::decodeName(m_state->fileName.toLatin1());
-    // Only a plain file: opening a pipe or a device here could block or never end. It is opened
-    // for reading even for a writable store, so a file the user made read-only still gives its
-    // settings (writeConfigFile then leaves it alone).
-    if (!QFileInfo(path).isFile())
+    const QByteArray path = m_state->fileName.toLatin1();
+    // Only a plain file: a pipe or a device here could block or never end (hence no waiting in
+    // open). It is opened for reading even for a writable store, so a file the user made
+    // read-only still gives its settings (writeConfigFile then leaves it alone).
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    struct stat info {};
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return;
+    }
     parseOneConfigFile(file, nullptr, false);
     file.close();
 }
@@ -420,23 +438,26 @@ bool QConfig::writeConfigFile(QFile& file, bool /*global*/)
 {
     if (m_state->readOnly)
         return true;
-    const QString path = file.fileName();
-    if (path.isEmpty())
+    if (file.fileName().isEmpty())
         return false;
     if (file.isOpen())
         file.close();
+    // The store's own file by its bytes; a name given otherwise as the toolkit encodes it.
+    const QByteArray own = m_state->fileName.toLatin1();
+    const QByteArray path = file.fileName() == QFile::decodeName(own) ? own : QFile::encodeName(file.fileName());
 
     // A file the user made read-only is left alone; the rename below would otherwise replace
     // it, since that needs only a writable folder.
-    const QFileInfo info(path);
-    if (info.exists() && (!info.isFile() || !info.isWritable())) {
-        qWarning("QConfig: %s is not a writable file, settings not saved", qPrintable(path));
+    struct stat info {};
+    if (::stat(path.constData(), &info) == 0
+        && (!S_ISREG(info.st_mode) || ::access(path.constData(), W_OK) != 0)) {
+        qWarning("QConfig: %s is not a writable file, settings not saved", path.constData());
         return false;
     }
 
     QString error;
     if (!replaceFile(path, fileContent(), &error)) {
-        qWarning("QConfig: cannot write %s: %s", qPrintable(path), qPrintable(error));
+        qWarning("QConfig: cannot write %s: %s", path.constData(), qPrintable(error));
         return false;
     }
     return true;
@@ -905,9 +926,7 @@ namespace zt {
 QByteArray userConfigPath()
 {
     const char* home = std::getenv("HOME");
-    if (!home || !*home)
-        return QByteArray();
-    return QByteArray(home) + "/.zoetrarc";
+    return QByteArray(home ? home : "") + "/.zoetrarc";
 }
 
 } // namespace zt

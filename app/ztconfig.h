@@ -251,8 +251,8 @@ private:
 
 namespace zt {
 
-// The user's settings file, $HOME/.zoetrarc; empty when HOME is unset or empty, so that the
-// store then works without a file instead of writing into the root folder.
+// The user's settings file, $HOME/.zoetrarc, in the bytes of HOME (a folder name need not be
+// UTF-8); "/.zoetrarc" when HOME is unset.
 QByteArray userConfigPath();
 
 } // namespace zt

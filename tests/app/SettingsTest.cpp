@@ -1,6 +1,7 @@
 // The settings the main window reads at start and writes when it goes.
 #include <QAction>
 #include <QLabel>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QFile>
@@ -231,4 +232,22 @@ TEST_F(SettingsTest, UnsetHomeUsesTheRoot)
         EXPECT_EQ(c.readNumEntry("playRepeats", -1), 12345);
     }
     QFile::remove("/.zoetrarc");
+}
+
+// HOME is bytes: a folder name that is not UTF-8 must still hold the settings file.
+TEST_F(SettingsTest, HomeThatIsNotUtf8)
+{
+    const QByteArray folder = QFile::encodeName(home.path()) + "/j\xf6rg";
+    ASSERT_EQ(mkdir(folder.constData(), 0700), 0);
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", folder);
+    {
+        ZoetraWindow w(false);
+        w.playSettings()->repeats = 4321;
+    }
+    qputenv("HOME", oldHome);
+    const QByteArray rc = folder + "/.zoetrarc";
+    ASSERT_EQ(access(rc.constData(), F_OK), 0) << "settings not written beside the other files";
+    QConfig c(rc.constData(), true);
+    EXPECT_EQ(c.readNumEntry("playRepeats", -1), 4321);
 }

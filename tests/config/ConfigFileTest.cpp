@@ -435,20 +435,60 @@ TEST_F(ConfigDir, StoreWithoutFile)
     }
 }
 
-TEST_F(ConfigDir, UnsetHomeMeansNoFile)
+TEST(ConfigPath, FollowsHomeByteForByte)
 {
-    const bool rootFileBefore = QFileInfo::exists("/.zoetrarc");
-    for (const char* value : {static_cast<const char*>(nullptr), ""}) {
-        ScopedEnv home("HOME", value);
-        EXPECT_TRUE(zt::userConfigPath().isEmpty());
-        QConfig config(zt::userConfigPath().constData());
-        config.writeEntry("k", 1);
+    {
+        ScopedEnv home("HOME", nullptr);
+        EXPECT_EQ(zt::userConfigPath(), "/.zoetrarc");
+    }
+    ScopedEnv home("HOME", "/home/j\xf6rg");
+    EXPECT_EQ(zt::userConfigPath(), "/home/j\xf6rg/.zoetrarc");
+}
+
+// File names are bytes: a folder or a link target that is not UTF-8 is read, created,
+// written and followed as it is.
+TEST_F(ConfigDir, PathsThatAreNotUtf8)
+{
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/j\xf6rg";
+    ASSERT_EQ(mkdir(folder.constData(), 0700), 0);
+    const auto contentOf = [](const QByteArray& file) {
+        QByteArray out;
+        if (FILE* f = std::fopen(file.constData(), "rb")) {
+            char buffer[256];
+            out = QByteArray(buffer, qsizetype(std::fread(buffer, 1, sizeof buffer, f)));
+            std::fclose(f);
+        }
+        return out;
+    };
+
+    const QByteArray rc = folder + "/.zoetrarc";
+    if (FILE* f = std::fopen(rc.constData(), "wb")) {
+        std::fputs("k=1\n", f);
+        std::fclose(f);
+    }
+    {
+        QConfig config(rc.constData());
+        EXPECT_EQ(config.readNumEntry("k"), 1);
+        config.writeEntry("k", 2);
         EXPECT_TRUE(config.sync());
     }
-    EXPECT_EQ(QFileInfo::exists("/.zoetrarc"), rootFileBefore);
+    EXPECT_EQ(contentOf(rc), "# Zoetra Config File\nk=2\n");
 
-    ScopedEnv home("HOME", "/home/u");
-    EXPECT_EQ(zt::userConfigPath(), "/home/u/.zoetrarc");
+    const QByteArray created = folder + "/new\xe9";
+    { QConfig config(created.constData()); }
+    EXPECT_EQ(contentOf(created), "# Zoetra Config File\n");
+
+    // A relative link to a target whose name is not UTF-8 either: the target is rewritten.
+    const QByteArray link = folder + "/link";
+    ASSERT_EQ(symlink("target\xfc", link.constData()), 0);
+    {
+        QConfig config(link.constData());
+        config.writeEntry("t", 3);
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat(link.constData(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(contentOf(folder + "/target\xfc"), "# Zoetra Config File\nt=3\n");
 }
 
 TEST_F(ConfigDir, FailedWriteKeepsTheOldFile)
