@@ -24,7 +24,7 @@ ZOETRA_BUILD_PACKAGES=(
 # What the tests need on top: test frameworks, a second compiler for fuzzing, the 32-bit
 # headers for the layout check, a virtual X server and outside decoders of our output.
 ZOETRA_TEST_PACKAGES=(
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev
     g++-multilib clang libclang-rt-14-dev
     xvfb xauth x11-apps x11-utils
     giflib-tools libgif-dev imagemagick gifsicle python3 python3-pil file procps
