@@ -153,20 +153,18 @@ void ZTAudio::getAudio(uint32_t ms, uint8_t*& buffer, uint32_t& size)
 {
     uint32_t bytes = bytesForMs(ms, fillSampleFrameSize());
     bytes = bytes > kMaxPieceBytes ? bytes : (bytes + 3) & ~3u;
-    size = 0;
-    buffer = buffers.empty() ? nullptr : buffers[0];
-    if (!valid || !reserveBuffer0(bytes))
-        return;
-    bufferSize = bytes;
-    fillBuffer(0);
-    buffer = buffers[0];
-    size = bytes;
+    fillPiece(bytes, buffer, size);
 }
 
 void ZTAudio::getAudioSamples(uint32_t samples, uint8_t*& buffer, uint32_t& size)
 {
     const uint64_t wanted = uint64_t(samples) * fillSampleFrameSize();
     const uint32_t bytes = uint32_t(std::min<uint64_t>(wanted, kMaxPieceBytes + 1ull));
+    fillPiece(bytes, buffer, size);
+}
+
+void ZTAudio::fillPiece(uint32_t bytes, uint8_t*& buffer, uint32_t& size)
+{
     size = 0;
     buffer = buffers.empty() ? nullptr : buffers[0];
     if (!valid || !reserveBuffer0(bytes))

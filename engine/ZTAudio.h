@@ -53,6 +53,8 @@ protected:
     void seekTo(double target);
     // Makes buffer 0 hold `bytes`; false when it cannot.
     bool reserveBuffer0(uint32_t bytes);
+    // Fills buffer 0 with the next `bytes` of sound and hands it out (size 0 when it cannot).
+    void fillPiece(uint32_t bytes, uint8_t*& buffer, uint32_t& size);
     // Clamps a decodeAudio result to what the decode buffer can hold.
     uint32_t decodedLength(int32_t result) const;
     // Moves soundCursor on to the next record with sound; false at the end of the sound.
