@@ -94,14 +94,14 @@ int main(int argc, char** argv)
     uint64_t sink = 0;
     for (uint8_t format : {0, 1, 2}) {
         const dlgen::Geometry g = dlgen::geometry(format);
-        dlgen::Spec spec;
-        spec.format = format;
-        spec.screens = kScreens;
+        dlgen::Animation anim;
+        anim.format = format;
+        anim.screens = kScreens;
         const uint32_t pictures = kScreens * g.perScreen;
         for (uint32_t i = 0; i < kFrames; ++i)
-            spec.show(uint16_t(i % pictures));
+            anim.show(uint16_t(i % pictures));
         const std::string path = (dir / ("format" + std::to_string(format) + ".dl")).string();
-        if (!dlgen::writeFile(spec, path)) {
+        if (!dlgen::writeFile(anim, path)) {
             std::fprintf(stderr, "bench_dldecode: cannot write %s\n", path.c_str());
             return 1;
         }

@@ -40,15 +40,15 @@ bool parseSwitch(const std::string& text, const char* yes, const char* no, bool*
 
 } // namespace
 
-std::optional<MemoryFrameBufferConfig> MemoryFrameBufferConfig::parse(const std::string& spec)
+std::optional<MemoryFrameBufferConfig> MemoryFrameBufferConfig::parse(const std::string& settings)
 {
     MemoryFrameBufferConfig c;
     size_t pos = 0;
-    while (pos < spec.size()) {
-        size_t end = spec.find(',', pos);
+    while (pos < settings.size()) {
+        size_t end = settings.find(',', pos);
         if (end == std::string::npos)
-            end = spec.size();
-        const std::string item = spec.substr(pos, end - pos);
+            end = settings.size();
+        const std::string item = settings.substr(pos, end - pos);
         pos = end + 1;
         if (item.empty())
             continue;

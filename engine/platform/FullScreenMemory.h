@@ -27,7 +27,7 @@ struct MemoryFrameBufferConfig {
 
     // "root=0,display=fail,dga=missing,getvideo=fail,width=..,height=..,depth=..,line=..,
     // ram=..(KB),bank=..(bytes),log=path". Unknown keys or bad numbers give no config.
-    static std::optional<MemoryFrameBufferConfig> parse(const std::string& spec);
+    static std::optional<MemoryFrameBufferConfig> parse(const std::string& settings);
 };
 
 class MemoryFrameBuffer : public FullScreenPlatform {

@@ -16,10 +16,10 @@ std::shared_ptr<FullScreenPlatform>& installed()
 
 std::shared_ptr<FullScreenPlatform> chooseDefault()
 {
-    if (const char* spec = zt::trustedEnv("ZOETRA_FAKE_FB")) {
-        if (auto config = MemoryFrameBufferConfig::parse(spec))
+    if (const char* settings = zt::trustedEnv("ZOETRA_FAKE_FB")) {
+        if (auto config = MemoryFrameBufferConfig::parse(settings))
             return std::make_shared<MemoryFrameBuffer>(*config);
-        std::fprintf(stderr, "ZOETRA_FAKE_FB: cannot read \"%s\"; using the real display\n", spec);
+        std::fprintf(stderr, "ZOETRA_FAKE_FB: cannot read \"%s\"; using the real display\n", settings);
     }
     return makeXlibDgaPlatform();
 }

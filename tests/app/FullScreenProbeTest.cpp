@@ -20,10 +20,10 @@ class ProbeTest : public ::testing::Test {
 protected:
     void TearDown() override { zt::platform::setFullScreenPlatform(nullptr); }
 
-    std::shared_ptr<MemoryFrameBuffer> install(const std::string& spec)
+    std::shared_ptr<MemoryFrameBuffer> install(const std::string& settings)
     {
-        auto config = MemoryFrameBufferConfig::parse(spec);
-        EXPECT_TRUE(config.has_value()) << spec;
+        auto config = MemoryFrameBufferConfig::parse(settings);
+        EXPECT_TRUE(config.has_value()) << settings;
         auto fb = std::make_shared<MemoryFrameBuffer>(config.value_or(MemoryFrameBufferConfig{}));
         zt::platform::setFullScreenPlatform(fb);
         return fb;
@@ -56,7 +56,7 @@ std::string readFile(const QString& path)
 TEST_F(ProbeTest, OutcomeFollowsRightsDisplayAndFrameBuffer)
 {
     struct Case {
-        const char* spec;
+        const char* settings;
         bool initialised;
         uint32_t status;
         bool banked;
@@ -70,8 +70,8 @@ TEST_F(ProbeTest, OutcomeFollowsRightsDisplayAndFrameBuffer)
         {"ram=1024,bank=65536", true, 99, true},        // a 64 KB bank window
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
-        install(c.spec);
+        SCOPED_TRACE(c.settings);
+        install(c.settings);
         const DGAenvironment env = probe();
         EXPECT_EQ(env.initialised != 0, c.initialised);
         EXPECT_EQ(env.status, c.status);

@@ -36,10 +36,10 @@ protected:
         root.reset();
     }
 
-    std::string dlFile(const dlgen::Spec& spec, const char* name)
+    std::string dlFile(const dlgen::Animation& anim, const char* name)
     {
         const std::string path = (files.path() + QLatin1Char('/') + QLatin1String(name)).toStdString();
-        EXPECT_TRUE(dlgen::writeFile(spec, path));
+        EXPECT_TRUE(dlgen::writeFile(anim, path));
         return path;
     }
 
@@ -82,10 +82,10 @@ protected:
 
 TEST_F(WindowProjectTest, AnimationsOpenIntoTheWindowAndCloseAgain)
 {
-    dlgen::Spec three;
+    dlgen::Animation three;
     three.format = 1;
     three.showAll(3);
-    dlgen::Spec one;
+    dlgen::Animation one;
     one.show(0);
 
     QString error;
@@ -127,7 +127,7 @@ TEST_F(WindowProjectTest, AnimationsOpenIntoTheWindowAndCloseAgain)
 
 TEST_F(WindowProjectTest, DamagedAnimationLeavesTheWindowAsItWas)
 {
-    dlgen::Spec cut;
+    dlgen::Animation cut;
     cut.showAll(1);
     cut.truncateAt = 700;
     QString error;
@@ -143,7 +143,7 @@ TEST_F(WindowProjectTest, DamagedAnimationLeavesTheWindowAsItWas)
 TEST_F(WindowProjectTest, GermanWindowShowsTheGermanLoadingTexts)
 {
     window->languageGerman();
-    dlgen::Spec one;
+    dlgen::Animation one;
     one.show(0);
     QString error;
     auto project = open(dlFile(one, "eins.dl"), error);

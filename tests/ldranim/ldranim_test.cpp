@@ -65,10 +65,10 @@ class DlLoader : public ::testing::Test {
 protected:
     void SetUp() override { root.addModule(zt::test::builtModule("libldranim.so")); }
 
-    std::string write(const dlgen::Spec& spec, const std::string& name = "anim.dl")
+    std::string write(const dlgen::Animation& anim, const std::string& name = "anim.dl")
     {
         const std::string path = files.path().toStdString() + "/" + name;
-        EXPECT_TRUE(dlgen::writeFile(spec, path));
+        EXPECT_TRUE(dlgen::writeFile(anim, path));
         return path;
     }
     std::string writeBytes(const std::vector<uint8_t>& bytes, const std::string& name = "anim.dl")
@@ -160,12 +160,12 @@ protected:
     QTemporaryDir files;
 };
 
-dlgen::Spec animation(uint8_t format, uint32_t screens)
+dlgen::Animation animation(uint8_t format, uint32_t screens)
 {
-    dlgen::Spec spec;
-    spec.format = format;
-    spec.screens = screens;
-    return spec;
+    dlgen::Animation anim;
+    anim.format = format;
+    anim.screens = screens;
+    return anim;
 }
 
 TEST_F(DlLoader, AcceptsVersion2FilesOfTheThreeFormatsAndNothingElse)
@@ -251,9 +251,9 @@ TEST_F(DlLoader, InitProjectDescribesTheAnimation)
     } cases[] = {{0, 320, 200}, {1, 160, 100}, {2, 80, 50}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.format));
-        auto spec = animation(c.format, 2);
-        spec.show(0).show(1).pause(3).show(0);
-        const std::string path = write(spec);
+        auto anim = animation(c.format, 2);
+        anim.show(0).show(1).pause(3).show(0);
+        const std::string path = write(anim);
         Loader l = find(path);
         ASSERT_TRUE(l.lib);
         Opened o;
@@ -285,9 +285,9 @@ TEST_F(DlLoader, InitProjectDescribesTheAnimation)
 
 TEST_F(DlLoader, FileFieldsRightAfterInitProject)
 {
-    auto spec = animation(1, 1);
-    spec.show(0).show(1).show(2);
-    const std::string path = write(spec);
+    auto anim = animation(1, 1);
+    anim.show(0).show(1).show(2);
+    const std::string path = write(anim);
     Loader l = find(path);
     ASSERT_TRUE(l.lib);
     const int fd = open(path.c_str(), O_RDONLY);
@@ -346,9 +346,9 @@ TEST_F(DlLoader, FramesFollowThePlayList)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto spec = animation(c.format, c.screens);
-        spec.playList = c.list;
-        const std::string path = write(spec);
+        auto anim = animation(c.format, c.screens);
+        anim.playList = c.list;
+        const std::string path = write(anim);
         Loader l = find(path);
         ASSERT_TRUE(l.lib);
         Opened o;
@@ -379,9 +379,9 @@ TEST_F(DlLoader, FramesFollowThePlayList)
 
 TEST_F(DlLoader, ExNextFrameAnswersOneOnTheLastEntryAndAdvancesFilePosByTwo)
 {
-    auto spec = animation(0, 2);
-    spec.show(0).pause(25).show(1);
-    const std::string path = write(spec);
+    auto anim = animation(0, 2);
+    anim.show(0).pause(25).show(1);
+    const std::string path = write(anim);
     Loader l = find(path);
     ASSERT_TRUE(l.lib);
     const int fd = open(path.c_str(), O_RDONLY);
@@ -404,9 +404,9 @@ TEST_F(DlLoader, ExNextFrameAnswersOneOnTheLastEntryAndAdvancesFilePosByTwo)
 
 TEST_F(DlLoader, DecodingBetweenFramesDoesNotDisturbThePlayList)
 {
-    auto spec = animation(1, 1);
-    spec.show(2).pause(5).show(1);
-    const std::string path = write(spec);
+    auto anim = animation(1, 1);
+    anim.show(2).pause(5).show(1);
+    const std::string path = write(anim);
     Loader l = find(path);
     ASSERT_TRUE(l.lib);
     Opened o;
@@ -435,10 +435,10 @@ TEST_F(DlLoader, DecodesEveryPictureOfEachFormatInAnyOrder)
         SCOPED_TRACE(int(format));
         const dlgen::Geometry g = dlgen::geometry(format);
         const uint32_t pictures = 2 * g.perScreen;
-        auto spec = animation(format, 2);
+        auto anim = animation(format, 2);
         for (uint32_t p = pictures; p-- > 0;) // backwards, so file order and list order differ
-            spec.show(uint16_t(p));
-        const std::string path = write(spec);
+            anim.show(uint16_t(p));
+        const std::string path = write(anim);
         Loader l = find(path);
         ASSERT_TRUE(l.lib);
         Opened o;
@@ -453,9 +453,9 @@ TEST_F(DlLoader, DecodesEveryPictureOfEachFormatInAnyOrder)
 
 TEST_F(DlLoader, PauseKeepsThePictureAndRowPaddingIsLeftAlone)
 {
-    auto spec = animation(2, 1);
-    spec.show(6).pause(10).show(9);
-    const std::string path = write(spec);
+    auto anim = animation(2, 1);
+    anim.show(6).pause(10).show(9);
+    const std::string path = write(anim);
     Loader l = find(path);
     ASSERT_TRUE(l.lib);
     Opened o;
@@ -545,9 +545,9 @@ TEST_F(DlLoader, LoaderOrderDecidesWhoGetsTheFile)
 
 TEST_F(DlLoader, LeavesTheMemorySlotsAlone)
 {
-    auto spec = animation(1, 1);
-    spec.show(0).pause(2).show(3);
-    const std::string path = write(spec);
+    auto anim = animation(1, 1);
+    anim.show(0).pause(2).show(3);
+    const std::string path = write(anim);
     Loader l = find(path);
     ASSERT_TRUE(l.lib);
     Opened o;
@@ -582,12 +582,12 @@ const char* name(Outcome o)
 
 TEST_F(DlLoader, DamagedFilesGetACleanAnswer)
 {
-    auto spec = [](uint8_t format, uint32_t screens, std::vector<uint16_t> list) {
-        dlgen::Spec s = animation(format, screens);
+    auto anim = [](uint8_t format, uint32_t screens, std::vector<uint16_t> list) {
+        dlgen::Animation s = animation(format, screens);
         s.playList = std::move(list);
         return s;
     };
-    auto with = [](dlgen::Spec s, auto change) {
+    auto with = [](dlgen::Animation s, auto change) {
         change(s);
         return s;
     };
@@ -597,27 +597,27 @@ TEST_F(DlLoader, DamagedFilesGetACleanAnswer)
         Outcome expected;
     } cases[] = {
         {"two bytes", {2, 0}, Outcome::Refused},
-        {"header cut inside the palette", dlgen::build(with(spec(0, 1, {0}), [](auto& s) { s.truncateAt = 500; })), Outcome::Refused},
-        {"header only", dlgen::build(with(spec(0, 0, {}), [](auto& s) { s.playListLength = 1; })), Outcome::Refused},
-        {"play list longer than the file", dlgen::build(with(spec(0, 1, {0}), [](auto& s) { s.playListLength = 0x00100000; })), Outcome::Refused},
-        {"play list reaching into the header", dlgen::build(with(spec(0, 0, {0}), [](auto& s) { s.playListLength = 2; })), Outcome::Refused},
-        {"empty play list", dlgen::build(spec(0, 1, {})), Outcome::Refused},
-        {"play-list length whose double wraps 32 bits", dlgen::build(with(spec(0, 1, {0}), [](auto& s) { s.playListLength = 0x80000001u; })), Outcome::Refused},
-        {"largest play-list length", dlgen::build(with(spec(0, 1, {0}), [](auto& s) { s.playListLength = 0xFFFFFFFFu; })), Outcome::Refused},
-        {"picture past the last screen", dlgen::build(spec(0, 1, {0, 1})), Outcome::LoadError},
-        {"picture past the last of sixteen", dlgen::build(spec(2, 1, {15, 16})), Outcome::LoadError},
-        {"largest picture number", dlgen::build(spec(1, 1, {0xFFFE})), Outcome::LoadError},
-        {"pictures but no screens", dlgen::build(spec(2, 0, {0})), Outcome::LoadError},
-        {"last screen cut short", dlgen::build(with(spec(0, 1, {0}), [](auto& s) { s.screenBytes = 30000; })), Outcome::LoadError},
-        {"picture in the cut part of a screen", dlgen::build(with(spec(2, 1, {0, 5}), [](auto& s) { s.screenBytes = 20000; })), Outcome::LoadError},
-        {"picture before the cut of a screen", dlgen::build(with(spec(2, 1, {0}), [](auto& s) { s.screenBytes = 20000; })), Outcome::Loads},
-        {"file cut inside the screens", dlgen::build(with(spec(0, 2, {0, 1}), [](auto& s) { s.truncateAt = 815 + 64000 + 100; })), Outcome::LoadError},
-        {"lone trailing pause word", dlgen::build(spec(0, 1, {0, 0xFFFF})), Outcome::LoadError},
-        {"only a pause word", dlgen::build(spec(0, 1, {0xFFFF})), Outcome::LoadError},
-        {"junk behind the list ending in a pause word", dlgen::build(with(spec(0, 1, {0}), [](auto& s) { s.trailingJunk = {0xFF, 0xFF}; s.playListLength = 1; })), Outcome::LoadError},
-        {"long pauses", dlgen::build(spec(0, 1, {0xFFFF, 0x8000, 0, 0xFFFF, 0xFFFF})), Outcome::Loads},
-        {"version 1", dlgen::build(with(spec(0, 1, {0}), [](auto& s) { s.version = 1; })), Outcome::NotAccepted},
-        {"format 7", dlgen::build(spec(7, 1, {0})), Outcome::NotAccepted},
+        {"header cut inside the palette", dlgen::build(with(anim(0, 1, {0}), [](auto& s) { s.truncateAt = 500; })), Outcome::Refused},
+        {"header only", dlgen::build(with(anim(0, 0, {}), [](auto& s) { s.playListLength = 1; })), Outcome::Refused},
+        {"play list longer than the file", dlgen::build(with(anim(0, 1, {0}), [](auto& s) { s.playListLength = 0x00100000; })), Outcome::Refused},
+        {"play list reaching into the header", dlgen::build(with(anim(0, 0, {0}), [](auto& s) { s.playListLength = 2; })), Outcome::Refused},
+        {"empty play list", dlgen::build(anim(0, 1, {})), Outcome::Refused},
+        {"play-list length whose double wraps 32 bits", dlgen::build(with(anim(0, 1, {0}), [](auto& s) { s.playListLength = 0x80000001u; })), Outcome::Refused},
+        {"largest play-list length", dlgen::build(with(anim(0, 1, {0}), [](auto& s) { s.playListLength = 0xFFFFFFFFu; })), Outcome::Refused},
+        {"picture past the last screen", dlgen::build(anim(0, 1, {0, 1})), Outcome::LoadError},
+        {"picture past the last of sixteen", dlgen::build(anim(2, 1, {15, 16})), Outcome::LoadError},
+        {"largest picture number", dlgen::build(anim(1, 1, {0xFFFE})), Outcome::LoadError},
+        {"pictures but no screens", dlgen::build(anim(2, 0, {0})), Outcome::LoadError},
+        {"last screen cut short", dlgen::build(with(anim(0, 1, {0}), [](auto& s) { s.screenBytes = 30000; })), Outcome::LoadError},
+        {"picture in the cut part of a screen", dlgen::build(with(anim(2, 1, {0, 5}), [](auto& s) { s.screenBytes = 20000; })), Outcome::LoadError},
+        {"picture before the cut of a screen", dlgen::build(with(anim(2, 1, {0}), [](auto& s) { s.screenBytes = 20000; })), Outcome::Loads},
+        {"file cut inside the screens", dlgen::build(with(anim(0, 2, {0, 1}), [](auto& s) { s.truncateAt = 815 + 64000 + 100; })), Outcome::LoadError},
+        {"lone trailing pause word", dlgen::build(anim(0, 1, {0, 0xFFFF})), Outcome::LoadError},
+        {"only a pause word", dlgen::build(anim(0, 1, {0xFFFF})), Outcome::LoadError},
+        {"junk behind the list ending in a pause word", dlgen::build(with(anim(0, 1, {0}), [](auto& s) { s.trailingJunk = {0xFF, 0xFF}; s.playListLength = 1; })), Outcome::LoadError},
+        {"long pauses", dlgen::build(anim(0, 1, {0xFFFF, 0x8000, 0, 0xFFFF, 0xFFFF})), Outcome::Loads},
+        {"version 1", dlgen::build(with(anim(0, 1, {0}), [](auto& s) { s.version = 1; })), Outcome::NotAccepted},
+        {"format 7", dlgen::build(anim(7, 1, {0})), Outcome::NotAccepted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -651,7 +651,7 @@ TEST_F(DlLoader, InitProjectRefusesWhatIsProjectWouldNot)
     Loader l = direct();
     struct Case {
         const char* what;
-        dlgen::Spec spec;
+        dlgen::Animation anim;
     } cases[] = {
         {"version 1", [] { auto s = animation(0, 1).show(0); s.version = 1; return s; }()},
         {"format 7", animation(7, 1).show(0)},
@@ -659,7 +659,7 @@ TEST_F(DlLoader, InitProjectRefusesWhatIsProjectWouldNot)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Opened o;
-        load(l, write(c.spec), o);
+        load(l, write(c.anim), o);
         EXPECT_TRUE(o.refused());
         // No geometry came from the refused file, so no frame can be made from it.
         FrameData f {};
@@ -669,9 +669,9 @@ TEST_F(DlLoader, InitProjectRefusesWhatIsProjectWouldNot)
 
 TEST_F(DlLoader, DecodeThatCannotReadItsPictureLeavesThePictureAlone)
 {
-    auto spec = animation(1, 2);
-    spec.show(0).show(5);
-    const std::string path = write(spec);
+    auto anim = animation(1, 2);
+    anim.show(0).show(5);
+    const std::string path = write(anim);
     Loader l = find(path);
     ASSERT_TRUE(l.lib);
 
@@ -689,7 +689,7 @@ TEST_F(DlLoader, DecodeThatCannotReadItsPictureLeavesThePictureAlone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        dlgen::writeFile(spec, path);
+        dlgen::writeFile(anim, path);
         Opened o;
         load(l, path, o);
         ASSERT_EQ(o.frames.size(), 2u);

@@ -22,7 +22,7 @@ protected:
         root->addModule(builtModule("libldranim.so"));
     }
 
-    std::string dlFile(const dlgen::Spec& layout, const QString& name = QStringLiteral("dance.dl"))
+    std::string dlFile(const dlgen::Animation& layout, const QString& name = QStringLiteral("dance.dl"))
     {
         const std::vector<uint8_t> bytes = dlgen::build(layout);
         return writeFile(name, std::string(bytes.begin(), bytes.end()));
@@ -52,7 +52,7 @@ QPixmap animationIcon()
 
 TEST_F(DLProjectTest, OnePictureGivesOneFrame)
 {
-    dlgen::Spec layout;
+    dlgen::Animation layout;
     layout.show(0);
     QString error;
     auto project = open(dlFile(layout), error, animationIcon());
@@ -74,7 +74,7 @@ TEST_F(DLProjectTest, OnePictureGivesOneFrame)
 
 TEST_F(DLProjectTest, PauseBecomesAFrameThatKeepsThePicture)
 {
-    dlgen::Spec layout;
+    dlgen::Animation layout;
     layout.format = 1;
     layout.screens = 2;
     layout.show(0).pause(25).show(1);
@@ -98,12 +98,12 @@ TEST_F(DLProjectTest, PauseBecomesAFrameThatKeepsThePicture)
 
 TEST_F(DLProjectTest, DamagedFilesAreRefused)
 {
-    dlgen::Spec missingPicture;
+    dlgen::Animation missingPicture;
     missingPicture.show(0).show(7); // one screen holds picture 0 only
-    dlgen::Spec cut;
+    dlgen::Animation cut;
     cut.showAll(1);
     cut.truncateAt = 700;
-    dlgen::Spec pauseAtEnd;
+    dlgen::Animation pauseAtEnd;
     pauseAtEnd.show(0).show(0);
     pauseAtEnd.playList.push_back(dlgen::kPause);
 

@@ -17,20 +17,20 @@ Geometry geometry(uint8_t format)
     }
 }
 
-Spec& Spec::show(uint16_t picture)
+Animation& Animation::show(uint16_t picture)
 {
     playList.push_back(picture);
     return *this;
 }
 
-Spec& Spec::pause(uint16_t ticks)
+Animation& Animation::pause(uint16_t ticks)
 {
     playList.push_back(kPause);
     playList.push_back(ticks);
     return *this;
 }
 
-Spec& Spec::showAll(uint32_t count)
+Animation& Animation::showAll(uint32_t count)
 {
     for (uint32_t i = 0; i < count; ++i)
         playList.push_back(uint16_t(i));
@@ -71,25 +71,25 @@ std::vector<uint8_t> expectedPicture(uint8_t format, uint32_t picture)
     return out;
 }
 
-std::vector<uint8_t> build(const Spec& spec)
+std::vector<uint8_t> build(const Animation& anim)
 {
-    const Geometry g = geometry(spec.format);
-    const size_t allScreens = size_t(spec.screens) * kScreenBytes;
-    const size_t screensBytes = std::min(spec.screenBytes.value_or(allScreens), allScreens);
-    std::vector<uint8_t> file(kScreenStart + allScreens + 2 * spec.playList.size());
+    const Geometry g = geometry(anim.format);
+    const size_t allScreens = size_t(anim.screens) * kScreenBytes;
+    const size_t screensBytes = std::min(anim.screenBytes.value_or(allScreens), allScreens);
+    std::vector<uint8_t> file(kScreenStart + allScreens + 2 * anim.playList.size());
 
-    file[0] = spec.version;
-    file[1] = spec.format;
-    std::copy_n(spec.filler.begin(), std::min<size_t>(spec.filler.size(), 40), file.begin() + 2);
-    file[42] = spec.screenCountField.value_or(uint8_t(spec.screens));
-    const uint32_t n = spec.playListLength.value_or(uint32_t(spec.playList.size()));
+    file[0] = anim.version;
+    file[1] = anim.format;
+    std::copy_n(anim.filler.begin(), std::min<size_t>(anim.filler.size(), 40), file.begin() + 2);
+    file[42] = anim.screenCountField.value_or(uint8_t(anim.screens));
+    const uint32_t n = anim.playListLength.value_or(uint32_t(anim.playList.size()));
     for (int i = 0; i < 4; ++i)
         file[43 + i] = uint8_t(n >> (8 * i));
-    const std::vector<uint8_t> palette = spec.palette.empty() ? testPalette() : spec.palette;
+    const std::vector<uint8_t> palette = anim.palette.empty() ? testPalette() : anim.palette;
     std::copy_n(palette.begin(), std::min<size_t>(palette.size(), 768), file.begin() + 47);
 
     uint8_t* screens = file.data() + kScreenStart;
-    for (uint32_t s = 0; s < spec.screens; ++s) {
+    for (uint32_t s = 0; s < anim.screens; ++s) {
         uint8_t* screen = screens + size_t(s) * kScreenBytes;
         for (uint32_t y = 0; y < 200; ++y) {
             for (uint32_t x = 0; x < 320; ++x) {
@@ -102,20 +102,20 @@ std::vector<uint8_t> build(const Spec& spec)
     if (screensBytes < allScreens)
         file.erase(file.begin() + kScreenStart + screensBytes, file.begin() + kScreenStart + allScreens);
     uint8_t* list = screens + screensBytes;
-    for (size_t i = 0; i < spec.playList.size(); ++i) {
-        list[2 * i] = uint8_t(spec.playList[i]);
-        list[2 * i + 1] = uint8_t(spec.playList[i] >> 8);
+    for (size_t i = 0; i < anim.playList.size(); ++i) {
+        list[2 * i] = uint8_t(anim.playList[i]);
+        list[2 * i + 1] = uint8_t(anim.playList[i] >> 8);
     }
 
-    if (spec.truncateAt && *spec.truncateAt < file.size())
-        file.resize(*spec.truncateAt);
-    file.insert(file.end(), spec.trailingJunk.begin(), spec.trailingJunk.end());
+    if (anim.truncateAt && *anim.truncateAt < file.size())
+        file.resize(*anim.truncateAt);
+    file.insert(file.end(), anim.trailingJunk.begin(), anim.trailingJunk.end());
     return file;
 }
 
-bool writeFile(const Spec& spec, const std::string& path)
+bool writeFile(const Animation& anim, const std::string& path)
 {
-    const std::vector<uint8_t> bytes = build(spec);
+    const std::vector<uint8_t> bytes = build(anim);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;

@@ -29,7 +29,7 @@ struct Geometry {
 // Geometry of picture format 0, 1 or 2; any other format is laid out as format 0.
 Geometry geometry(uint8_t format);
 
-struct Spec {
+struct Animation {
     uint8_t version = 2;                     // byte 0
     uint8_t format = 0;                      // byte 1
     std::vector<uint8_t> filler;             // bytes 2..41 (zero-padded; no "moov"/"mdat" by default)
@@ -44,10 +44,10 @@ struct Spec {
     std::vector<uint8_t> trailingJunk;       // bytes appended after the play list
 
     // Play-list helpers.
-    Spec& show(uint16_t picture);
-    Spec& pause(uint16_t ticks);
+    Animation& show(uint16_t picture);
+    Animation& pause(uint16_t ticks);
     // Shows pictures 0..count-1 in order.
-    Spec& showAll(uint32_t count);
+    Animation& showAll(uint32_t count);
 };
 
 // The identifying pixel value at (row, column) of picture `picture`.
@@ -68,8 +68,8 @@ uint32_t offsetInScreen(uint8_t format, uint32_t picture);
 // The expected picture, width x height bytes, rows packed.
 std::vector<uint8_t> expectedPicture(uint8_t format, uint32_t picture);
 
-std::vector<uint8_t> build(const Spec& spec);
-// Writes build(spec) to `path`; false when the file cannot be written.
-bool writeFile(const Spec& spec, const std::string& path);
+std::vector<uint8_t> build(const Animation& anim);
+// Writes build(anim) to `path`; false when the file cannot be written.
+bool writeFile(const Animation& anim, const std::string& path);
 
 } // namespace dlgen

@@ -36,7 +36,7 @@ bool number(const char* text, unsigned long max, unsigned long& value)
 
 int main(int argc, char** argv)
 {
-    dlgen::Spec spec;
+    dlgen::Animation anim;
     unsigned long frames = 0, pauseEvery = 0, pauseLength = 25, junk = 0;
     const char* output = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -46,11 +46,11 @@ int main(int argc, char** argv)
         if (arg == "--format") {
             if (!value(255))
                 return usage();
-            spec.format = uint8_t(v);
+            anim.format = uint8_t(v);
         } else if (arg == "--screens") {
             if (!value(65535))
                 return usage();
-            spec.screens = uint32_t(v);
+            anim.screens = uint32_t(v);
         } else if (arg == "--frames") {
             if (!value(10000000))
                 return usage();
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         } else if (arg == "--truncate") {
             if (!value(~0ul))
                 return usage();
-            spec.truncateAt = v;
+            anim.truncateAt = v;
         } else if (arg == "--junk") {
             if (!value(1u << 30))
                 return usage();
@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     if (!output)
         return usage();
 
-    const uint32_t pictures = spec.screens * dlgen::geometry(spec.format).perScreen;
+    const uint32_t pictures = anim.screens * dlgen::geometry(anim.format).perScreen;
     if (frames == 0)
         frames = pictures;
     if (pictures == 0 && frames > 0) {
@@ -88,14 +88,14 @@ int main(int argc, char** argv)
         return 2;
     }
     for (unsigned long f = 0; f < frames; ++f) {
-        spec.show(uint16_t(f % pictures % 0xFFFF));
+        anim.show(uint16_t(f % pictures % 0xFFFF));
         if (pauseEvery && (f + 1) % pauseEvery == 0)
-            spec.pause(uint16_t(pauseLength));
+            anim.pause(uint16_t(pauseLength));
     }
     for (unsigned long j = 0; j < junk; ++j)
-        spec.trailingJunk.push_back(uint8_t(j * 131 + 7));
+        anim.trailingJunk.push_back(uint8_t(j * 131 + 7));
 
-    if (!dlgen::writeFile(spec, output)) {
+    if (!dlgen::writeFile(anim, output)) {
         std::fprintf(stderr, "dlgen: cannot write %s: %s\n", output, std::strerror(errno));
         return 1;
     }
