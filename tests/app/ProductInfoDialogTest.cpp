@@ -36,13 +36,11 @@ TEST(ProductInfoDialogTest, Layout)
     EXPECT_EQ(dialog.objectName(), "product info dialog");
     EXPECT_TRUE(dialog.isModal());
     EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
-    // The box encloses its children: 402 x 330, wider only when a notice line is wider than
-    // the picture.
-    int right = 401;
+    // The box encloses its children, none of them wider than the picture panel.
     for (auto* l : dialog.findChildren<QLabel*>())
         if (l->isVisible())
-            right = std::max(right, l->geometry().right());
-    EXPECT_EQ(dialog.size(), QSize(right + 1, 330));
+            EXPECT_LE(l->geometry().right(), 401) << l->text().toStdString();
+    EXPECT_EQ(dialog.size(), QSize(402, 330));
     EXPECT_EQ(dialog.picturePanel()->geometry(), QRect(0, 0, 402, 226));
     EXPECT_EQ(dialog.picture().size(), QSize(400, 1000));
     EXPECT_EQ(dialog.font().family(), "Times");
