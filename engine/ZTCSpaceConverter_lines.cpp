@@ -253,9 +253,12 @@ void ZTCSpaceConverter::convertR555ToR565(const uint8_t* s, uint8_t* d, uint32_t
     }
 }
 
-void ZTCSpaceConverter::convertR555ToBGR3(const uint8_t* s, uint8_t* d, uint32_t count, int)
+namespace {
+
+// R555 words to three or four bytes per pixel; a fourth byte is left as it is.
+template <int Step> void r555ToBytes(const uint8_t* s, uint8_t* d, uint32_t count)
 {
-    for (uint32_t i = 0; i < count; ++i, d += 3) {
+    for (uint32_t i = 0; i < count; ++i, d += Step) {
         const uint32_t w = word(s + 2 * size_t(i));
         d[0] = uint8_t((w << 3) & 0xF8);
         d[1] = uint8_t((w >> 2) & 0xF8);
@@ -263,14 +266,16 @@ void ZTCSpaceConverter::convertR555ToBGR3(const uint8_t* s, uint8_t* d, uint32_t
     }
 }
 
+} // namespace
+
+void ZTCSpaceConverter::convertR555ToBGR3(const uint8_t* s, uint8_t* d, uint32_t count, int)
+{
+    r555ToBytes<3>(s, d, count);
+}
+
 void ZTCSpaceConverter::convertR555ToBGRA(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
-    for (uint32_t i = 0; i < count; ++i, d += 4) {
-        const uint32_t w = word(s + 2 * size_t(i));
-        d[0] = uint8_t((w << 3) & 0xF8);
-        d[1] = uint8_t((w >> 2) & 0xF8);
-        d[2] = uint8_t((w >> 7) & 0xF8);
-    }
+    r555ToBytes<4>(s, d, count);
 }
 
 // ---- 24-bit sources

@@ -117,8 +117,8 @@ protected:
         l.moduleInfo = reinterpret_cast<ModuleInfoFn>(handler.getFunctionFromLib(l.lib.get(), ENTRY_MODULE_INFO));
     }
 
-    // initProject and the frame loop, as a project runs them; then a read buffer and picture.
-    void load(Loader& l, const std::string& path, Opened& o)
+    // The file opened and described by initProject, with the records a project hands over.
+    void start(Loader& l, const std::string& path, Opened& o)
     {
         o.fd = open(path.c_str(), O_RDONLY);
         ASSERT_GE(o.fd, 0);
@@ -126,7 +126,13 @@ protected:
         o.pd.extensionBlock = &o.extension;
         o.pd.hostTag = kZoetraHostTag;
         o.error = l.initProject(o.fd, &o.pd);
-        if (o.refused())
+    }
+
+    // initProject and the frame loop, as a project runs them; then a read buffer and picture.
+    void load(Loader& l, const std::string& path, Opened& o)
+    {
+        start(l, path, o);
+        if (o.fd < 0 || o.refused())
             return;
         // Far more calls than any play list in these tests: a loader that never ends fails here.
         for (int calls = 0; calls < 200000; ++calls) {
@@ -290,13 +296,13 @@ TEST_F(DlLoader, FileFieldsRightAfterInitProject)
     const std::string path = write(anim);
     Loader l = find(path);
     ASSERT_TRUE(l.lib);
-    const int fd = open(path.c_str(), O_RDONLY);
-    ProjectData pd {};
-    l.initProject(fd, &pd);
+    Opened o;
+    start(l, path, o);
+    const int fd = o.fd;
+    ProjectData& pd = o.pd;
     EXPECT_EQ(pd.frameCount, 3u);
     EXPECT_EQ(pd.filePos, pd.fileSize - 6); // the play list
     EXPECT_EQ(lseek(fd, 0, SEEK_CUR), off_t(pd.fileSize - 6));
-    close(fd);
 }
 
 TEST_F(DlLoader, PaletteComponentsKeepSixBitsScaledWithTheFractionDropped)
@@ -384,9 +390,10 @@ TEST_F(DlLoader, ExNextFrameAnswersOneOnTheLastEntryAndAdvancesFilePosByTwo)
     const std::string path = write(anim);
     Loader l = find(path);
     ASSERT_TRUE(l.lib);
-    const int fd = open(path.c_str(), O_RDONLY);
-    ProjectData pd {};
-    l.initProject(fd, &pd);
+    Opened o;
+    start(l, path, o);
+    const int fd = o.fd;
+    ProjectData& pd = o.pd;
     const uint32_t start = pd.filePos;
     const int32_t expected[] = {0, 0, 1};
     for (int i = 0; i < 3; ++i) {
@@ -399,7 +406,6 @@ TEST_F(DlLoader, ExNextFrameAnswersOneOnTheLastEntryAndAdvancesFilePosByTwo)
     FrameData f {};
     EXPECT_NE(l.exNextFrame(fd, &pd, &f), 0);
     EXPECT_NE(l.exNextFrame(fd, &pd, &f), 1);
-    close(fd);
 }
 
 TEST_F(DlLoader, DecodingBetweenFramesDoesNotDisturbThePlayList)
@@ -410,8 +416,7 @@ TEST_F(DlLoader, DecodingBetweenFramesDoesNotDisturbThePlayList)
     Loader l = find(path);
     ASSERT_TRUE(l.lib);
     Opened o;
-    o.fd = open(path.c_str(), O_RDONLY);
-    l.initProject(o.fd, &o.pd);
+    start(l, path, o);
     std::vector<uint8_t> readBuffer(64000), pixels(160 * 100);
     o.pd.readBuffer = readBuffer.data();
     DisplayData picture {pixels.data(), 160, 100, 160};
