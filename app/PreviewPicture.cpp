@@ -106,16 +106,15 @@ void bufferToImage(QImage& image, uint32_t colorSpace, const DisplayData& buffer
     const int imageWidth = (std::max(width, 0) + 3) & ~3;
     const int imageHeight = std::max(height, 0);
     const bool known = colorSpace == FOURCC_LUT8 || colorSpace == FOURCC_BGR3 || colorSpace == FOURCC_R555;
-    const bool usable = known && buffer.pixels && palette;
-    const QImage::Format format = usable ? imageFormat(colorSpace) : QImage::Format_RGB32;
+    if (!known || !buffer.pixels || !palette || imageWidth == 0 || imageHeight == 0) {
+        image = QImage();
+        return;
+    }
+    const QImage::Format format = imageFormat(colorSpace);
     if (image.format() != format || image.width() != imageWidth || image.height() != imageHeight)
         image = QImage(imageWidth, imageHeight, format);
     if (image.isNull())
         return;
-    if (!usable) {
-        image.fill(Qt::black);
-        return;
-    }
 
     const int bytesPerPixel = colorSpace == FOURCC_LUT8 ? 1 : colorSpace == FOURCC_BGR3 ? 3 : 2;
     // Only what the buffer really holds is read: its rows may be shorter or fewer than the

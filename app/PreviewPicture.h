@@ -34,8 +34,8 @@ std::vector<WaveLine> waveformLines(uint32_t channels, uint32_t bitsPerSample, c
 
 // Fills `image` with a width x height picture (width rounded up to 4) from a decoded buffer,
 // reading each row `bytesPerLine` apart. LUT8 gives an 8-bit image through the palette;
-// BGR3 and R555 32-bit ones. Other formats, and a buffer without pixels, give a black picture.
-// The image is reused when it already has the size and depth wanted.
+// BGR3 and R555 32-bit ones. Other formats, and a buffer without pixels, give a null image
+// (the panel shows it black). The image is reused when it already has the size and depth wanted.
 void bufferToImage(QImage& image, uint32_t colorSpace, const DisplayData& buffer, int width, int height,
                    const PaletteEntry* palette);
 QImage bufferToImage(uint32_t colorSpace, const DisplayData& buffer, int width, int height,
