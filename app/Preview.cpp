@@ -112,6 +112,7 @@ Preview::~Preview()
     delete popup;
     delete logoPicture;
     // Also the shown project's decoder and sound reader: nothing else would free them.
+    frameImage = QImage();
     delete decoder;
     delete audio;
 }
@@ -139,13 +140,14 @@ int Preview::frameCount() const
 
 void Preview::setProject(Project* p)
 {
+    // The frame image may look at the decoder's buffer: let go of it first.
+    frameImage = QImage();
     delete decoder;
     decoder = nullptr;
     delete audio;
     audio = nullptr;
     record.audioData = nullptr;
     record.audioSize = 0;
-    frameImage = QImage();
 
     if (p) {
         ProjectData& pd = p->projectData;
@@ -316,6 +318,9 @@ void Preview::copyFrameToPS(QPaintDevice* device, int width, int height, bool un
             picture.fill(Qt::black);
         } else if (unscaled) {
             picture = frameImage.copy(0, 0, width, height);
+        } else if (frameImage.size() == QSize(width, height)) {
+            // The frame image may look at the decoder's buffer; the area keeps a copy of its own.
+            picture = frameImage.convertToFormat(QImage::Format_RGB32);
         } else {
             picture = frameImage.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }

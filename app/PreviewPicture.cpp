@@ -117,6 +117,23 @@ void bufferToImage(QImage& image, uint32_t colorSpace, const DisplayData& buffer
         return;
 
     const int bytesPerPixel = colorSpace == FOURCC_LUT8 ? 1 : colorSpace == FOURCC_BGR3 ? 3 : 2;
+    // Palette pictures and blue-green-red bytes are pictures the toolkit reads as they are: the
+    // image looks at the buffer through its stride instead of copying it. Valid as long as the
+    // buffer is.
+    const bool whole = uint64_t(buffer.bytesPerLine) >= uint64_t(imageWidth) * bytesPerPixel &&
+                       buffer.height >= uint32_t(imageHeight) && buffer.bytesPerLine <= INT32_MAX;
+    if (whole && colorSpace != FOURCC_R555) {
+        const QImage::Format format = colorSpace == FOURCC_LUT8 ? QImage::Format_Indexed8 : QImage::Format_BGR888;
+        image = QImage(static_cast<const uchar*>(buffer.pixels), imageWidth, imageHeight, qsizetype(buffer.bytesPerLine),
+                       format);
+        if (colorSpace == FOURCC_LUT8) {
+            QList<QRgb> table(256);
+            for (int i = 0; i < 256; ++i)
+                table[i] = qRgb(palette[i].red, palette[i].green, palette[i].blue);
+            image.setColorTable(table);
+        }
+        return;
+    }
     // Only what the buffer really holds is read: its rows may be shorter or fewer than the
     // image's when a loader describes its pictures inconsistently.
     const int columns = int(std::min<uint64_t>(uint64_t(imageWidth), buffer.bytesPerLine / bytesPerPixel));

@@ -32,10 +32,12 @@ struct WaveLine {
 std::vector<WaveLine> waveformLines(uint32_t channels, uint32_t bitsPerSample, const uint8_t* sound,
                                     uint32_t size, int w, int h);
 
-// Fills `image` with a width x height picture (width rounded up to 4) from a decoded buffer,
-// reading each row `bytesPerLine` apart. LUT8 gives an 8-bit image through the palette;
-// BGR3 and R555 32-bit ones. Other formats, and a buffer without pixels, give a null image
-// (the panel shows it black). The image is reused when it already has the size and depth wanted.
+// Makes `image` a width x height picture (width rounded up to 4) of a decoded buffer, reading
+// each row `bytesPerLine` apart. LUT8 gives an 8-bit image through the palette, BGR3 a
+// blue-green-red one; both look at the buffer itself and stay valid only as long as it does.
+// R555, and a buffer shorter than the picture, are copied into a 32-bit image (reused when it
+// has the size and depth wanted). Other formats, and a buffer without pixels, give a null
+// image (the panel shows it black).
 void bufferToImage(QImage& image, uint32_t colorSpace, const DisplayData& buffer, int width, int height,
                    const PaletteEntry* palette);
 QImage bufferToImage(uint32_t colorSpace, const DisplayData& buffer, int width, int height,

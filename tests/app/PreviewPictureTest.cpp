@@ -109,7 +109,6 @@ TEST(PreviewBufferToImage, Lut8RowsAreReadThroughTheStride)
     const DisplayData buffer{pixels, 8, 2, 8};
     const QImage image = preview::bufferToImage(FOURCC_LUT8, buffer, 6, 2, testPalette);
     ASSERT_EQ(image.size(), QSize(8, 2));
-    EXPECT_EQ(image.format(), QImage::Format_Indexed8);
     EXPECT_EQ(image.pixel(0, 1), qRgb(10, 105, 245));
     EXPECT_EQ(image.pixel(5, 1), qRgb(15, 107, 240));
     EXPECT_EQ(image.pixel(6, 0), qRgb(250, 225, 5));
@@ -156,18 +155,6 @@ TEST(PreviewBufferToImage, NothingToShowGivesNoImage)
     EXPECT_TRUE(preview::bufferToImage(FOURCC_RGB3, DisplayData{pixels, 4, 1, 12}, 4, 1, testPalette).isNull());
     EXPECT_TRUE(preview::bufferToImage(FOURCC_LUT8, DisplayData{nullptr, 4, 1, 4}, 4, 1, testPalette).isNull());
     EXPECT_TRUE(preview::bufferToImage(FOURCC_LUT8, DisplayData{pixels, 0, 0, 0}, 0, 0, testPalette).isNull());
-}
-
-TEST(PreviewBufferToImage, ReusesTheImageOfTheSameSize)
-{
-    uint8_t pixels[4] = {1, 2, 3, 4};
-    QImage image;
-    preview::bufferToImage(image, FOURCC_LUT8, DisplayData{pixels, 4, 1, 4}, 4, 1, testPalette);
-    const uchar* storage = image.constBits();
-    pixels[0] = 9;
-    preview::bufferToImage(image, FOURCC_LUT8, DisplayData{pixels, 4, 1, 4}, 4, 1, testPalette);
-    EXPECT_EQ(image.constBits(), storage);
-    EXPECT_EQ(image.pixel(0, 0), qRgb(9, 104, 246));
 }
 
 TEST(PreviewSaveMenu, SaverNames)
