@@ -350,6 +350,31 @@ TEST_F(PreviewTest, DeletedPanelClosesItsSoundReader)
     EXPECT_EQ(count(), before);
 }
 
+TEST_F(PreviewTest, ProjectChangedWhileEventsRunIsNotTouchedAfterwards)
+{
+    // The panel lets events run after it paints a frame's sound; one of them changes the project.
+    Project* other = load("width=8\nheight=8\nframes=4\n", "other.pvf");
+    Project* withSound = load("width=8\nheight=8\nframes=10\nrate=8000\n", "sound.pvf");
+    ASSERT_TRUE(panel->hasSoundReader());
+
+    QTimer::singleShot(0, panel, [this] { panel->setProject(nullptr); });
+    panel->setFrame(5, false);
+    EXPECT_EQ(panel->project(), nullptr);
+    EXPECT_EQ(panel->frameLabel()->text(), "----");
+    EXPECT_EQ(panel->positionLabel()->text(), "--:--:---");
+    EXPECT_EQ(panel->slider()->value(), panel->slider()->minimum()) << "the slider was set back, not to 5";
+
+    panel->setProject(withSound);
+    QTimer::singleShot(0, panel, [this, other] { panel->setProject(other); });
+    panel->setFrame(5, false);
+    EXPECT_EQ(panel->project(), other);
+    EXPECT_EQ(panel->shownFrame(), 1);
+    EXPECT_EQ(panel->frameLabel()->text(), "1");
+    EXPECT_EQ(panel->slider()->maximum(), 4);
+    EXPECT_EQ(panel->slider()->value(), 1);
+    panel->setProject(nullptr);
+}
+
 // Right-clicks the panel; answers the popup that opened, closed again, or null.
 QMenu* rightClick(QWidget* target, QStringList* titles = nullptr)
 {
