@@ -180,18 +180,11 @@ Project::Project(const char* pathArg, const QPixmap& icon, QString& errorText, P
         errorText = localText(UnknownFileFormat);
         return;
     }
-    loaderIsProject = reinterpret_cast<IsProjectFn>(handler->getFunctionFromLib(library, ENTRY_IS_PROJECT));
-    loaderInitProject = reinterpret_cast<InitProjectFn>(handler->getFunctionFromLib(library, ENTRY_INIT_PROJECT));
-    loaderExNextFrame = reinterpret_cast<ExNextFrameFn>(handler->getFunctionFromLib(library, ENTRY_EX_NEXT_FRAME));
-    loaderInitDecodeFrame =
-        reinterpret_cast<InitDecodeFrameFn>(handler->getFunctionFromLib(library, ENTRY_INIT_DECODE_FRAME));
-    loaderDecodeFrame = reinterpret_cast<DecodeFrameFn>(handler->getFunctionFromLib(library, ENTRY_DECODE_FRAME));
-    loaderSetTimecode = reinterpret_cast<SetTimecodeFn>(handler->getFunctionFromLib(library, ENTRY_SET_TIMECODE));
-    loaderDecodeAudio = reinterpret_cast<DecodeAudioFn>(handler->getFunctionFromLib(library, ENTRY_DECODE_AUDIO));
     handler.reset();
-    // The host picks only loaders that have these; a library that lost them since must still
+    bindLoader(resolveLoaderEntries(library));
+    // The host picks only complete loaders; a library that lost an entry since must still
     // not be called through null.
-    if (!loaderInitProject || !loaderExNextFrame) {
+    if (!loaderEntries.complete()) {
         errorText = localText(UnknownFileFormat);
         return;
     }
@@ -482,6 +475,18 @@ void Project::terminateChain(FrameData* last)
 {
     if (last)
         last->next = loopRecordsHead();
+}
+
+void Project::bindLoader(const LoaderEntries& entries)
+{
+    loaderEntries = entries;
+    loaderIsProject = entries.isProject;
+    loaderInitProject = entries.initProject;
+    loaderExNextFrame = entries.exNextFrame;
+    loaderInitDecodeFrame = entries.initDecodeFrame;
+    loaderDecodeFrame = entries.decodeFrame;
+    loaderSetTimecode = entries.setTimecode;
+    loaderDecodeAudio = entries.decodeAudio;
 }
 
 FrameData* Project::loopRecordsHead() const

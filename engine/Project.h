@@ -12,6 +12,7 @@
 
 #include <zoetra/plugin_api.h>
 
+#include "PluginEntries.h"
 #include "ProjectWindow.h"
 #include "QLibrary.h"
 
@@ -48,6 +49,8 @@ public:
     FrameData* loopRecordsHead() const;
 
     Frame* frameHead = nullptr;
+    // The bound loader's entries; loaderIsProject to loaderDecodeAudio hold the same, by name.
+    LoaderEntries loaderEntries;
     IsProjectFn loaderIsProject = nullptr;
     InitProjectFn loaderInitProject = nullptr;
     ExNextFrameFn loaderExNextFrame = nullptr;
@@ -83,6 +86,8 @@ private:
     class Progress;
 
     void reconcileCounts();
+    // Keeps loaderEntries and the single entry fields the same.
+    void bindLoader(const LoaderEntries& entries);
 };
 
 // The number of top-level rows of a list.
