@@ -1,5 +1,8 @@
 // The program's one main window: menus, tool bar, project and frame lists, preview and
 // status line, and the settings it keeps in the configuration file.
+//
+// The window is a dispatcher: each slot is a few lines that hand the work to a class tests
+// drive without a window (as productInfo and zoetraDocumentation do). New slots follow that.
 #pragma once
 
 #include <map>
@@ -59,6 +62,16 @@ public:
     QToolBar* toolBar() { return tools; }
     QToolButton* openButton() { return openBtn; }
     QToolButton* documentationButton() { return docuBtn; }
+    QToolButton* closeButton() { return closeBtn; }
+    QToolButton* saveButton() { return saveBtn; }
+    QToolButton* selectAllButton() { return selectAllBtn; }
+    QToolButton* deselectAllButton() { return deselectAllBtn; }
+    QToolButton* projectInfoButton() { return projectInfoBtn; }
+    QToolButton* playButton() { return playBtn; }
+    QToolButton* showPictureButton() { return showPictureBtn; }
+    QToolButton* globalTimecodeButton() { return globalTimecodeBtn; }
+    QToolButton* localTimecodeButton() { return localTimecodeBtn; }
+    QToolButton* paletteButton() { return paletteBtn; }
     QAction* whatsThisAction() { return whatsThis; }
     QLabel* statusPercentText() { return percentLabel; }
 
@@ -72,16 +85,7 @@ public:
     int lastDataSizeColumnWidth() override { return dataSizeColumnWidth; }
     int imagesLoaded() override { return loadedImages; }
     void setImagesLoaded(int count) override { loadedImages = count; }
-    QToolButton* closeButton() override { return closeBtn; }
-    QToolButton* saveButton() override { return saveBtn; }
-    QToolButton* selectAllButton() override { return selectAllBtn; }
-    QToolButton* deselectAllButton() override { return deselectAllBtn; }
-    QToolButton* projectInfoButton() override { return projectInfoBtn; }
-    QToolButton* playButton() override { return playBtn; }
-    QToolButton* showPictureButton() override { return showPictureBtn; }
-    QToolButton* globalTimecodeButton() override { return globalTimecodeBtn; }
-    QToolButton* localTimecodeButton() override { return localTimecodeBtn; }
-    QToolButton* paletteButton() override { return paletteBtn; }
+    void setProjectCommandsEnabled(ProjectCommands which, bool enabled) override;
     void setMenuItemEnabled(int id, bool enabled) override;
     void repaintMenuBar() override;
     void setStatusPercentage(int value) override;

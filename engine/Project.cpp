@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QSignalBlocker>
-#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -32,53 +31,6 @@ enum Text {
     MpegStreamAt = 169,
     FramesPerSec = 170,
 };
-
-using ButtonGetter = QToolButton* (ProjectWindow::*)();
-
-// One step of enabling or disabling: a menu id, or a tool button when the id is 0.
-struct Control {
-    int menuId;
-    ButtonGetter button;
-};
-
-constexpr Control kEnabledOnLoad[] = {
-    {2, nullptr}, {4, nullptr}, {3, nullptr},
-    {0, &ProjectWindow::closeButton}, {0, &ProjectWindow::saveButton},
-    {8, nullptr}, {9, nullptr}, {10, nullptr}, {11, nullptr}, {12, nullptr},
-    {13, nullptr}, {14, nullptr}, {15, nullptr}, {16, nullptr},
-    {0, &ProjectWindow::selectAllButton}, {0, &ProjectWindow::deselectAllButton},
-    {22, nullptr}, {23, nullptr}, {26, nullptr}, {27, nullptr},
-    {0, &ProjectWindow::projectInfoButton}, {0, &ProjectWindow::playButton},
-    {28, nullptr}, {29, nullptr}, {31, nullptr},
-    {0, &ProjectWindow::showPictureButton},
-};
-
-constexpr Control kDisabledWithLastProject[] = {
-    {2, nullptr}, {4, nullptr}, {3, nullptr},
-    {0, &ProjectWindow::closeButton}, {0, &ProjectWindow::saveButton},
-    {8, nullptr}, {9, nullptr}, {10, nullptr}, {11, nullptr}, {12, nullptr},
-    {13, nullptr}, {14, nullptr}, {15, nullptr}, {16, nullptr},
-    {0, &ProjectWindow::selectAllButton}, {0, &ProjectWindow::deselectAllButton},
-    {22, nullptr}, {23, nullptr}, {24, nullptr}, {25, nullptr}, {26, nullptr}, {27, nullptr},
-    {0, &ProjectWindow::projectInfoButton}, {0, &ProjectWindow::playButton},
-    {0, &ProjectWindow::globalTimecodeButton},
-    {28, nullptr}, {29, nullptr}, {30, nullptr}, {31, nullptr}, {37, nullptr},
-    {0, &ProjectWindow::showPictureButton}, {0, &ProjectWindow::paletteButton},
-    {0, &ProjectWindow::localTimecodeButton},
-};
-
-template <size_t N>
-void setEnabled(ProjectWindow* window, const Control (&controls)[N], bool enabled)
-{
-    for (const Control& c : controls) {
-        if (c.button) {
-            if (QToolButton* button = (window->*c.button)())
-                button->setEnabled(enabled);
-        } else {
-            window->setMenuItemEnabled(c.menuId, enabled);
-        }
-    }
-}
 
 // Frame rate of a video stream by its frame time in milliseconds.
 struct StreamRate {
@@ -237,7 +189,7 @@ Project::Project(const char* pathArg, const QPixmap& icon, QString& errorText, P
         }
     }
 
-    setEnabled(window, kEnabledOnLoad, true);
+    window->setProjectCommandsEnabled(ProjectCommands::Loaded, true);
     window->repaintMenuBar();
 
     if (projectData.kind == KIND_PICTURE) {
@@ -305,7 +257,7 @@ Project::~Project()
             if (window->lastDataSizeColumnWidth() > 0)
                 frames->setColumnWidth(4, window->lastDataSizeColumnWidth());
         }
-        setEnabled(window, kDisabledWithLastProject, false);
+        window->setProjectCommandsEnabled(ProjectCommands::LastProjectClosed, false);
     }
 
     for (Frame* f = frameHead; f;) {
