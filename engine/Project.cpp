@@ -122,18 +122,18 @@ Project::Project(const char* pathArg, const QPixmap& icon, QString& errorText, P
     fileInfo.setFile(QFile::decodeName(path));
     title = QFile::decodeName(path);
 
-    fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    fd.reset(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.isOpen()) {
         errorText = localText(UnknownFileFormat);
         return;
     }
-    library = handler->getModuleLibForFile(fd);
+    library.reset(handler->getModuleLibForFile(fd));
     if (!library) {
         errorText = localText(UnknownFileFormat);
         return;
     }
     handler.reset();
-    bindLoader(resolveLoaderEntries(library));
+    bindLoader(resolveLoaderEntries(library.get()));
     // The host picks only complete loaders; a library that lost an entry since must still
     // not be called through null.
     if (!loaderEntries.complete()) {
@@ -193,8 +193,7 @@ Project::Project(const char* pathArg, const QPixmap& icon, QString& errorText, P
     window->repaintMenuBar();
 
     if (projectData.kind == KIND_PICTURE) {
-        ::close(fd);
-        fd = -1;
+        fd.reset();
         projectData.flags |= GLOBAL_TIMECODE | LOCAL_TIMECODES;
     }
     dirty = true;
@@ -269,12 +268,8 @@ Project::~Project()
     projectData.frames = nullptr;
     loopRecords.clear();
 
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-
-    delete library;
-    library = nullptr;
+    fd.reset();
+    library.reset();
     delete listItem;
     listItem = nullptr;
     frameList.clear();

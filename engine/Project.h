@@ -12,6 +12,7 @@
 
 #include <zoetra/plugin_api.h>
 
+#include "FileDescriptor.h"
 #include "PluginEntries.h"
 #include "ProjectWindow.h"
 #include "QLibrary.h"
@@ -60,7 +61,7 @@ public:
     DecodeAudioFn loaderDecodeAudio = nullptr;
     QByteArray path;
     QString totalTimeText;
-    zt::QLibrary* library = nullptr;
+    std::unique_ptr<zt::QLibrary> library;
     bool loaded = false;
     bool dirty = false;
     bool framesNeedInit = false;
@@ -71,7 +72,7 @@ public:
     ProjectData projectData{};
     ProjectExtension extensionArea{};
     ProjectViewItem* listItem = nullptr;
-    int32_t fd = -1; // -1 once closed, so a stale number is never handed on
+    zt::FileDescriptor fd; // -1 once closed, so a stale number is never handed on
     QFileInfo fileInfo;
     bool framesInitialised = false;
     QList<Frame*> frameList;
