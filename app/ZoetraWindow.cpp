@@ -202,15 +202,14 @@ ZoetraWindow::ZoetraWindow(bool playerModeArg)
     stopProgress();
     setContextHelpTexts();
 
-    config = new QConfig(zt::userConfigPath().constData());
+    config = std::make_unique<QConfig>(zt::userConfigPath().constData());
     readSettings();
 }
 
 ZoetraWindow::~ZoetraWindow()
 {
     writeSettings();
-    delete config;
-    config = nullptr;
+    config.reset();
 }
 
 void ZoetraWindow::show()
@@ -390,7 +389,7 @@ void ZoetraWindow::relabelRepeatsAndVolume()
 
 void ZoetraWindow::readSettings()
 {
-    QConfig* c = config;
+    QConfig* c = config.get();
 
     const QSize desktop = desktopSize();
     const int twoThirdsW = 2 * desktop.width() / 3;
@@ -482,7 +481,7 @@ void ZoetraWindow::readSettings()
 
 void ZoetraWindow::writeSettings()
 {
-    QConfig* c = config;
+    QConfig* c = config.get();
     if (!c)
         return;
     putNum(c, "MainWinWidth", width());
@@ -504,7 +503,7 @@ void ZoetraWindow::switchLanguage(int value)
     language = value;
     setMenuItemChecked(MenuId::LanguageEnglish, value == 0);
     setMenuItemChecked(MenuId::LanguageGerman, value == 1);
-    putNum(config, "Language", value);
+    putNum(config.get(), "Language", value);
     // Every item and popup title is named by the text of its id.
     for (const auto& [id, action] : items)
         changeMenuItem(id, menuText(id));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 
 #include <QMainWindow>
 #include <QString>
@@ -54,7 +55,7 @@ public:
     bool menuItemChecked(int id) const;
     void changeMenuItem(int id, const QString& text);
 
-    QConfig* profile() { return config; }
+    QConfig* profile() { return config.get(); }
     ZTTime* time() { return &timeFormatter; }
     PlaySettings* playSettings() { return &play; }
     Project* currentProject() { return current; }
@@ -229,7 +230,7 @@ private:
     bool busy = false;
     MainSettings mainSet;
     PlaySettings play;
-    QConfig* config = nullptr;
+    std::unique_ptr<QConfig> config;
     bool playerMode = false;
 
     std::map<int, QAction*> items;

@@ -28,6 +28,9 @@ public:
     int get() const { return fd; }
     bool isOpen() const { return fd >= 0; }
 
+    // Hands the descriptor to a new owner (a file object, or a close whose result counts).
+    int release() { return std::exchange(fd, -1); }
+
     // Closes what it holds and takes `newFd` (-1: nothing).
     void reset(int newFd = -1)
     {
