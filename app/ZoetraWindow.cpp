@@ -1,6 +1,7 @@
 // Construction, menus, tool bar, settings and the destructor of the main window.
 #include "ZoetraWindow.h"
 
+#include <climits>
 #include <cstdlib>
 #include <iterator>
 
@@ -184,6 +185,74 @@ QSize desktopSize()
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().size() : QSize(0, 0);
 }
+
+// Two thirds of the desktop, centred, unless the file names a size; a maximized window comes
+// back at the default size.
+void readGeometry(QWidget& w, QConfig* c)
+{
+    const QSize desktop = desktopSize();
+    const int twoThirdsW = 2 * desktop.width() / 3;
+    const int twoThirdsH = 2 * desktop.height() / 3;
+    int width = has(c, "MainWinWidth") ? num(c, "MainWinWidth", 0) : twoThirdsW;
+    int height = has(c, "MainWinHeight") ? num(c, "MainWinHeight", 0) : twoThirdsH;
+    if (has(c, "MainMaximized") && num(c, "MainMaximized", 0) != 0) {
+        width = twoThirdsW;
+        height = twoThirdsH;
+    }
+    w.setGeometry((desktop.width() - width) / 2, (desktop.height() - height) / 2, width, height);
+}
+
+void readFont(QWidget& w, QConfig* c)
+{
+    QFont font = QApplication::font();
+    if (flag(c, "FontNonProp", false))
+        font.setStyleHint(QFont::TypeWriter);
+    if (has(c, "FontFace"))
+        font.setFamily(c->readEntry("FontFace"));
+    if (has(c, "FontSize") && num(c, "FontSize", 0) > 0)
+        font.setPointSize(num(c, "FontSize", 0));
+    if (flag(c, "FontBold", false))
+        font.setWeight(QFont::Bold);
+    if (flag(c, "FontItalic", false))
+        font.setItalic(true);
+    w.setFont(font);
+}
+
+// A check item showing a number setting: checked when the value equals `when`, or for
+// kNonZero when it is not 0. A menuId of -1 ends the list.
+constexpr int kNonZero = INT_MIN;
+struct ShownBy {
+    int menuId = -1;
+    int when = 0;
+};
+
+// A number the configuration file holds, where it goes and the check items that show it.
+struct NumberSetting {
+    const char* key;
+    int defaultValue;
+    bool yesNo; // read as a yes/no entry
+    void (*store)(W& w, int value);
+    ShownBy checks[3];
+};
+
+const NumberSetting kNumberSettings[] = {
+    {"timeSystem", 1, false, [](W& w, int v) { w.mainSettings()->timeSystem = v; },
+     {{MenuId::ThousandthSec, 1}, {MenuId::HhMmSsMs, 0}, {MenuId::HhMmSsFf, 2}}},
+    {"playVolume", 100, false, [](W& w, int v) { w.playSettings()->volume = v; }, {}},
+    {"playRepeats", 1, false, [](W& w, int v) { w.playSettings()->repeats = v; }, {}},
+    {"playTitlebar", 1, false, [](W& w, int v) { w.playSettings()->titlebarMode = v; },
+     {{MenuId::ProjectTitle, 1}, {MenuId::FrameCounter, 2}, {MenuId::FramesPerSecond, 3}}},
+    {"playAutostart", 1, false, [](W& w, int v) { w.playSettings()->autostart = v; }, {{MenuId::Autostart, kNonZero}}},
+    {"playFullScreen", 0, false, [](W& w, int v) { w.playSettings()->fullScreen = v; }, {{MenuId::FullScreen, 1}}},
+    {"playScaleToScreen", 0, false, [](W& w, int v) { w.playSettings()->scaleToScreen = v; },
+     {{MenuId::ScaleToScreen, 1}}},
+    {"playUseBestMode", 1, false, [](W& w, int v) { w.playSettings()->useBestMode = v; },
+     {{MenuId::UseBestMode, kNonZero}}},
+    {"playAudio", 0, true, [](W& w, int v) { w.playSettings()->playAudio = uint8_t(v); },
+     {{MenuId::AudioPlayback, kNonZero}}},
+    {"timedAudio", 0, true, [](W& w, int v) { w.playSettings()->timedAudio = uint8_t(v); },
+     {{MenuId::TimedAudio, kNonZero}}},
+};
 
 } // namespace
 
@@ -390,31 +459,15 @@ void ZoetraWindow::relabelRepeatsAndVolume()
 void ZoetraWindow::readSettings()
 {
     QConfig* c = config.get();
+    readGeometry(*this, c);
+    readFont(*this, c);
+    readViewSettings(c);
+    readPlaySettings(c);
+    stopProgress();
+}
 
-    const QSize desktop = desktopSize();
-    const int twoThirdsW = 2 * desktop.width() / 3;
-    const int twoThirdsH = 2 * desktop.height() / 3;
-    int w = has(c, "MainWinWidth") ? num(c, "MainWinWidth", 0) : twoThirdsW;
-    int h = has(c, "MainWinHeight") ? num(c, "MainWinHeight", 0) : twoThirdsH;
-    if (has(c, "MainMaximized") && num(c, "MainMaximized", 0) != 0) {
-        w = twoThirdsW;
-        h = twoThirdsH;
-    }
-    setGeometry((desktop.width() - w) / 2, (desktop.height() - h) / 2, w, h);
-
-    QFont font = QApplication::font();
-    if (flag(c, "FontNonProp", false))
-        font.setStyleHint(QFont::TypeWriter);
-    if (has(c, "FontFace"))
-        font.setFamily(c->readEntry("FontFace"));
-    if (has(c, "FontSize") && num(c, "FontSize", 0) > 0)
-        font.setPointSize(num(c, "FontSize", 0));
-    if (flag(c, "FontBold", false))
-        font.setWeight(QFont::Bold);
-    if (flag(c, "FontItalic", false))
-        font.setItalic(true);
-    setFont(font);
-
+void ZoetraWindow::readViewSettings(QConfig* c)
+{
     if (flag(c, "HideToolbar", false)) {
         tools->hide();
         setMenuItemChecked(MenuId::ToolbarActive, false);
@@ -442,41 +495,23 @@ void ZoetraWindow::readSettings()
         setMenuItemChecked(MenuId::MiniIcons, false);
     }
     frames->update();
+}
 
-    mainSet.timeSystem = num(c, "timeSystem", 1);
-    setMenuItemChecked(MenuId::ThousandthSec, mainSet.timeSystem == 1);
-    setMenuItemChecked(MenuId::HhMmSsMs, mainSet.timeSystem == 0);
-    setMenuItemChecked(MenuId::HhMmSsFf, mainSet.timeSystem == 2);
-
-    play.volume = num(c, "playVolume", 100);
-    play.repeats = num(c, "playRepeats", 1);
+void ZoetraWindow::readPlaySettings(QConfig* c)
+{
+    for (const NumberSetting& s : kNumberSettings) {
+        const int value = s.yesNo ? int(flag(c, s.key, s.defaultValue != 0)) : num(c, s.key, s.defaultValue);
+        s.store(*this, value);
+        for (const ShownBy& shown : s.checks)
+            if (shown.menuId >= 0)
+                setMenuItemChecked(shown.menuId, shown.when == kNonZero ? value != 0 : value == shown.when);
+    }
     relabelRepeatsAndVolume();
-
-    play.titlebarMode = num(c, "playTitlebar", 1);
-    setMenuItemChecked(MenuId::ProjectTitle, play.titlebarMode == 1);
-    setMenuItemChecked(MenuId::FrameCounter, play.titlebarMode == 2);
-    setMenuItemChecked(MenuId::FramesPerSecond, play.titlebarMode == 3);
-
-    play.autostart = num(c, "playAutostart", 1);
-    setMenuItemChecked(MenuId::Autostart, play.autostart != 0);
-
-    play.fullScreen = num(c, "playFullScreen", 0);
-    setMenuItemChecked(MenuId::FullScreen, play.fullScreen == 1);
+    // Scaling and the best mode belong to full-screen play.
     if (play.fullScreen != 1) {
         setMenuItemEnabled(MenuId::ScaleToScreen, false);
         setMenuItemEnabled(MenuId::UseBestMode, false);
     }
-    play.scaleToScreen = num(c, "playScaleToScreen", 0);
-    setMenuItemChecked(MenuId::ScaleToScreen, play.scaleToScreen == 1);
-    play.useBestMode = num(c, "playUseBestMode", 1);
-    setMenuItemChecked(MenuId::UseBestMode, play.useBestMode != 0);
-
-    play.playAudio = flag(c, "playAudio", false);
-    setMenuItemChecked(MenuId::AudioPlayback, play.playAudio != 0);
-    play.timedAudio = flag(c, "timedAudio", false);
-    setMenuItemChecked(MenuId::TimedAudio, play.timedAudio != 0);
-
-    stopProgress();
 }
 
 void ZoetraWindow::writeSettings()

@@ -189,6 +189,8 @@ private:
     void relabelRepeatsAndVolume();
     void switchLanguage(int value);
     void readSettings();
+    void readViewSettings(QConfig* c);
+    void readPlaySettings(QConfig* c);
     void writeSettings();
     void processPendingEvents();
 

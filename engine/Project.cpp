@@ -117,77 +117,14 @@ Project::Project(const char* pathArg, const QPixmap& icon, QString& errorText, P
     std::memset(&projectData, 0, sizeof projectData);
     std::memset(&extensionArea, 0, sizeof extensionArea);
     zt::installLoaderServices(projectData);
-
-    auto handler = std::make_unique<ZTModuleHandler>();
     fileInfo.setFile(QFile::decodeName(path));
     title = QFile::decodeName(path);
 
-    fd.reset(::open(path.constData(), O_RDONLY | O_CLOEXEC));
-    if (!fd.isOpen()) {
-        errorText = localText(UnknownFileFormat);
+    if (!openFile(errorText) || !findLoader(errorText) || !initLoader(errorText))
         return;
-    }
-    library.reset(handler->getModuleLibForFile(fd));
-    if (!library) {
-        errorText = localText(UnknownFileFormat);
+    showLoadingText();
+    if (!loadRecords(errorText))
         return;
-    }
-    handler.reset();
-    bindLoader(resolveLoaderEntries(library.get()));
-    // The host picks only complete loaders; a library that lost an entry since must still
-    // not be called through null.
-    if (!loaderEntries.complete()) {
-        errorText = localText(UnknownFileFormat);
-        return;
-    }
-
-    projectData.extensionBlock = &extensionArea;
-    projectData.hostTag = kZoetraHostTag;
-
-    QLabel* info = window->statusInfoText();
-    loadError = loaderInitProject(fd, &projectData);
-    if (loadError) {
-        if (loadError->severity == ZT_SEVERITY_ERROR) {
-            errorText = boundedText(loadError->message);
-            // An empty message would read as success to the caller, which then keeps a
-            // project without frames.
-            if (errorText.isEmpty())
-                errorText = localText(ErrorInFile);
-            return;
-        }
-        if (loadError->severity == ZT_SEVERITY_WARNING && info) {
-            QString text = info->text() + boundedText(loadError->message);
-            if (loadError->data != 0)
-                text += QStringLiteral("Data:") + QChar(uchar(loadError->data & 0xFF));
-            info->setText(text);
-        }
-    }
-
-    if (MainSettings* settings = window->mainSettings())
-        timeSystem = settings->timeSystem;
-
-    const QString formatName = boundedText(projectData.name);
-    if (info && projectData.kind == KIND_ANIMATION)
-        info->setText(localText(LoadingAn) + formatName + localText(AnimationSuffix) + QStringLiteral("..."));
-    else if (info && projectData.kind == KIND_PICTURE)
-        info->setText(localText(LoadingA) + formatName + localText(PictureSuffix) + QStringLiteral("..."));
-
-    if (projectData.kind == KIND_ANIMATION)
-        LoadAllocator(errorText);
-    else
-        LoadFrames(errorText);
-    if (!errorText.isEmpty())
-        return;
-
-    // The read buffer is taken before the window changes, so a size the system cannot give
-    // fails the load and leaves menus and buttons as they were.
-    if (projectData.readBufferSize) {
-        projectData.readBuffer = static_cast<uint8_t*>(std::malloc(projectData.readBufferSize));
-        if (!projectData.readBuffer) {
-            errorText = localText(ErrorInFile);
-            return;
-        }
-    }
 
     window->setProjectCommandsEnabled(ProjectCommands::Loaded, true);
     window->repaintMenuBar();
@@ -199,6 +136,104 @@ Project::Project(const char* pathArg, const QPixmap& icon, QString& errorText, P
     dirty = true;
     framesNeedInit = true;
 
+    addRow(icon);
+    loaded = true;
+    if (QTreeWidget* frames = window->frameView())
+        frames->setFocus();
+}
+
+bool Project::openFile(QString& errorText)
+{
+    fd.reset(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.isOpen()) {
+        errorText = localText(UnknownFileFormat);
+        return false;
+    }
+    return true;
+}
+
+bool Project::findLoader(QString& errorText)
+{
+    {
+        ZTModuleHandler handler;
+        library.reset(handler.getModuleLibForFile(fd));
+    }
+    if (!library) {
+        errorText = localText(UnknownFileFormat);
+        return false;
+    }
+    bindLoader(resolveLoaderEntries(library.get()));
+    // The host picks only complete loaders; a library that lost an entry since must still
+    // not be called through null.
+    if (!loaderEntries.complete()) {
+        errorText = localText(UnknownFileFormat);
+        return false;
+    }
+    return true;
+}
+
+bool Project::initLoader(QString& errorText)
+{
+    projectData.extensionBlock = &extensionArea;
+    projectData.hostTag = kZoetraHostTag;
+
+    loadError = loaderInitProject(fd, &projectData);
+    if (!loadError)
+        return true;
+    if (loadError->severity == ZT_SEVERITY_ERROR) {
+        errorText = boundedText(loadError->message);
+        // An empty message would read as success to the caller, which then keeps a
+        // project without frames.
+        if (errorText.isEmpty())
+            errorText = localText(ErrorInFile);
+        return false;
+    }
+    QLabel* info = window->statusInfoText();
+    if (loadError->severity == ZT_SEVERITY_WARNING && info) {
+        QString text = info->text() + boundedText(loadError->message);
+        if (loadError->data != 0)
+            text += QStringLiteral("Data:") + QChar(uchar(loadError->data & 0xFF));
+        info->setText(text);
+    }
+    return true;
+}
+
+void Project::showLoadingText()
+{
+    if (MainSettings* settings = window->mainSettings())
+        timeSystem = settings->timeSystem;
+
+    QLabel* info = window->statusInfoText();
+    const QString formatName = boundedText(projectData.name);
+    if (info && projectData.kind == KIND_ANIMATION)
+        info->setText(localText(LoadingAn) + formatName + localText(AnimationSuffix) + QStringLiteral("..."));
+    else if (info && projectData.kind == KIND_PICTURE)
+        info->setText(localText(LoadingA) + formatName + localText(PictureSuffix) + QStringLiteral("..."));
+}
+
+bool Project::loadRecords(QString& errorText)
+{
+    if (projectData.kind == KIND_ANIMATION)
+        LoadAllocator(errorText);
+    else
+        LoadFrames(errorText);
+    if (!errorText.isEmpty())
+        return false;
+
+    // The read buffer is taken before the window changes, so a size the system cannot give
+    // fails the load and leaves menus and buttons as they were.
+    if (projectData.readBufferSize) {
+        projectData.readBuffer = static_cast<uint8_t*>(std::malloc(projectData.readBufferSize));
+        if (!projectData.readBuffer) {
+            errorText = localText(ErrorInFile);
+            return false;
+        }
+    }
+    return true;
+}
+
+void Project::addRow(const QPixmap& icon)
+{
     QTreeWidget* projects = window->projectView();
     listItem = new ProjectViewItem(projects, this);
     if (projectData.kind == KIND_PICTURE) {
@@ -212,16 +247,12 @@ Project::Project(const char* pathArg, const QPixmap& icon, QString& errorText, P
     listItem->setText(1, fileInfo.fileName());
 
     // The window shows the selected project at once: it becomes current, its frames are listed
-    // and frame 1 is decoded, all before this constructor returns.
+    // and frame 1 is decoded, all before the constructor returns.
     if (projects) {
         projects->setCurrentItem(listItem);
         if (!listItem->isSelected())
             listItem->setSelected(true);
     }
-
-    loaded = true;
-    if (QTreeWidget* frames = window->frameView())
-        frames->setFocus();
 }
 
 Project::~Project()

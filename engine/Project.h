@@ -86,6 +86,14 @@ public:
 private:
     class Progress;
 
+    // The steps of opening, in order; a step that fails sets errorText and returns false.
+    bool openFile(QString& errorText);
+    bool findLoader(QString& errorText);
+    bool initLoader(QString& errorText);
+    void showLoadingText();
+    bool loadRecords(QString& errorText);
+    void addRow(const QPixmap& icon);
+
     void reconcileCounts();
     // Keeps loaderEntries and the single entry fields the same.
     void bindLoader(const LoaderEntries& entries);
