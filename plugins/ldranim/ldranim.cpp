@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "filter_functions.h"
+#include "plugin_text.h"
 
 static_assert(std::endian::native == std::endian::little, "the DL loader reads little-endian words in place");
 
@@ -118,7 +119,7 @@ uint32_t littleEndianWord(const uint8_t* bytes)
 ErrorInfo* refuse(const char* message)
 {
     std::memset(&state.file.errorInfo, 0, sizeof state.file.errorInfo);
-    std::strncpy(state.file.errorInfo.message, message, sizeof state.file.errorInfo.message - 1);
+    setText(state.file.errorInfo.message, message);
     state.file.errorInfo.severity = ZT_SEVERITY_ERROR;
     return &state.file.errorInfo;
 }
@@ -266,9 +267,7 @@ void decodeUNCOMP(FrameData* frame)
                 columns);
 }
 
-extern "C" {
-
-ZT_PLUGIN_EXPORT int32_t isProject(int32_t fd)
+extern "C" ZT_PLUGIN_EXPORT int32_t isProject(int32_t fd)
 {
     uint8_t head[2];
     if (!readExactly(fd, 0, head, sizeof head))
@@ -278,7 +277,7 @@ ZT_PLUGIN_EXPORT int32_t isProject(int32_t fd)
     return isQuicktime(fd) ? 0 : 1;
 }
 
-ZT_PLUGIN_EXPORT ErrorInfo* initProject(int32_t fd, ProjectData* pd)
+extern "C" ZT_PLUGIN_EXPORT ErrorInfo* initProject(int32_t fd, ProjectData* pd)
 {
     forgetFile();
     std::memset(&state.file.errorInfo, 0, sizeof state.file.errorInfo);
@@ -293,8 +292,7 @@ ZT_PLUGIN_EXPORT ErrorInfo* initProject(int32_t fd, ProjectData* pd)
     pd->colorSpace = FOURCC_LUT8;
     pd->globalTimecode = kFrameTime;
     pd->codecs = codecTable;
-    std::memset(pd->name, 0, sizeof pd->name);
-    std::strncpy(pd->name, "DL", sizeof pd->name - 1);
+    setText(pd->name, "DL");
 
     uint32_t fileSize = 0;
     if (DosSetFilePtr(fd, 0, 2, &fileSize) == -1)
@@ -353,7 +351,7 @@ ZT_PLUGIN_EXPORT ErrorInfo* initProject(int32_t fd, ProjectData* pd)
     return &state.file.errorInfo;
 }
 
-ZT_PLUGIN_EXPORT int32_t exNextFrame(int32_t fd, ProjectData* pd, FrameData* frame)
+extern "C" ZT_PLUGIN_EXPORT int32_t exNextFrame(int32_t fd, ProjectData* pd, FrameData* frame)
 {
     if (!pd || !frame || state.file.ImagesPerScreen == 0)
         return kErrorInFile;
@@ -388,14 +386,14 @@ ZT_PLUGIN_EXPORT int32_t exNextFrame(int32_t fd, ProjectData* pd, FrameData* fra
     return state.file.framesCount >= pd->frameCount ? 1 : 0;
 }
 
-ZT_PLUGIN_EXPORT void initDecodeFrame(int32_t fd, ProjectData* pd, DisplayData* picture)
+extern "C" ZT_PLUGIN_EXPORT void initDecodeFrame(int32_t fd, ProjectData* pd, DisplayData* picture)
 {
     state.decoding.fileHandle = fd;
     state.decoding.projectData = pd;
     state.decoding.displayData = picture;
 }
 
-ZT_PLUGIN_EXPORT void decodeFrame(FrameData* frame)
+extern "C" ZT_PLUGIN_EXPORT void decodeFrame(FrameData* frame)
 {
     // A pause frame (codec 100) has no picture of its own: the buffer keeps what it shows.
     if (!frame || frame->codec != kCodecUncompressed)
@@ -403,20 +401,18 @@ ZT_PLUGIN_EXPORT void decodeFrame(FrameData* frame)
     decodeUNCOMP(frame);
 }
 
-ZT_PLUGIN_EXPORT ModuleInfo* moduleInfo(void)
+extern "C" ZT_PLUGIN_EXPORT ModuleInfo* moduleInfo(void)
 {
     std::memset(&state.mInfoDL, 0, sizeof state.mInfoDL);
-    std::strncpy(state.mInfoDL.name, "DL", sizeof state.mInfoDL.name - 1);
-    std::strncpy(state.mInfoDL.version, "1.0", sizeof state.mInfoDL.version - 1);
-    std::strncpy(state.mInfoDL.author, "The Zoetra developers", sizeof state.mInfoDL.author - 1);
-    std::strncpy(state.mInfoDL.rightsHolder, "The Zoetra developers", sizeof state.mInfoDL.rightsHolder - 1);
-    std::strncpy(state.mInfoDL.comments, "None", sizeof state.mInfoDL.comments - 1);
-    std::strncpy(state.mInfoDL.fileMask, "*.DL", sizeof state.mInfoDL.fileMask - 1);
+    setText(state.mInfoDL.name, "DL");
+    setText(state.mInfoDL.version, "1.0");
+    setText(state.mInfoDL.author, "The Zoetra developers");
+    setText(state.mInfoDL.rightsHolder, "The Zoetra developers");
+    setText(state.mInfoDL.comments, "None");
+    setText(state.mInfoDL.fileMask, "*.DL");
     state.mInfoDL.kind = KIND_ANIMATION;
     state.mInfoDL.hasAudio = 0;
     for (size_t i = 0; i < std::size(kCodecNames); ++i)
-        std::strncpy(state.mInfoDL.codecNames[i], kCodecNames[i], ZT_MODULE_CODEC_NAME_SIZE - 1);
+        setText(state.mInfoDL.codecNames[i], kCodecNames[i]);
     return &state.mInfoDL;
 }
-
-} // extern "C"
