@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <span>
 
 #include "ProjectWindow.h"
 
@@ -26,15 +25,7 @@ enum class ProjectButton {
     Count
 };
 
-// One step: a menu item, or a tool button when `button` is not None.
-struct ProjectCommand {
-    int menuId;
-    ProjectButton button;
-};
-
 using ProjectButtons = std::array<QToolButton*, size_t(ProjectButton::Count)>;
-
-std::span<const ProjectCommand> projectCommands(ProjectCommands which);
 
 // Switches the commands of `which` in their order: menu items through `window`, tool buttons
 // from `buttons` (by ProjectButton; null ones are passed over).
