@@ -10,7 +10,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-#include <iterator>
 
 #include "filter_functions.h"
 #include "plugin_text.h"
@@ -60,8 +59,6 @@ CodecEntry codecTable[] = {
     {"Dummy", kCodecDummy},
     {"Unknown", 0},
 };
-
-constexpr const char* kCodecNames[] = {"256 Colors: Type 1", "256 Colors: Type 2"};
 
 constexpr uint32_t fourcc(const char (&text)[5])
 {
@@ -403,16 +400,7 @@ extern "C" ZT_PLUGIN_EXPORT void decodeFrame(FrameData* frame)
 
 extern "C" ZT_PLUGIN_EXPORT ModuleInfo* moduleInfo(void)
 {
-    std::memset(&state.mInfoDL, 0, sizeof state.mInfoDL);
-    setText(state.mInfoDL.name, "DL");
-    setText(state.mInfoDL.version, "1.0");
-    setText(state.mInfoDL.author, "The Zoetra developers");
-    setText(state.mInfoDL.rightsHolder, "The Zoetra developers");
-    setText(state.mInfoDL.comments, "None");
-    setText(state.mInfoDL.fileMask, "*.DL");
-    state.mInfoDL.kind = KIND_ANIMATION;
-    state.mInfoDL.hasAudio = 0;
-    for (size_t i = 0; i < std::size(kCodecNames); ++i)
-        setText(state.mInfoDL.codecNames[i], kCodecNames[i]);
+    describeModule(state.mInfoDL, "DL", "1.0", "None", "*.DL", KIND_ANIMATION,
+                   {"256 Colors: Type 1", "256 Colors: Type 2"});
     return &state.mInfoDL;
 }

@@ -104,16 +104,7 @@ extern "C" ZT_PLUGIN_EXPORT void endEncodeFrame(void) {}
 extern "C" ZT_PLUGIN_EXPORT ModuleInfo* moduleInfo(void)
 {
     static ModuleInfo info;
-    std::memset(&info, 0, sizeof info);
-    setText(info.name, "GIF");
-    setText(info.version, "1.0");
-    setText(info.author, "The Zoetra developers");
-    setText(info.rightsHolder, "The Zoetra developers");
-    setText(info.comments, "Officially licensed");
-    setText(info.fileMask, "*.GIF");
-    info.kind = KIND_PICTURE;
-    info.hasAudio = 0;
-    setText(info.codecNames[0], "256 Colors: GIF-LZW");
+    describeModule(info, "GIF", "1.0", "Officially licensed", "*.GIF", KIND_PICTURE, {"256 Colors: GIF-LZW"});
     return &info;
 }
 

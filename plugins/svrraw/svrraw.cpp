@@ -60,15 +60,7 @@ extern "C" ZT_PLUGIN_EXPORT void endEncodeFrame(void) {}
 extern "C" ZT_PLUGIN_EXPORT ModuleInfo* moduleInfo(void)
 {
     static ModuleInfo info;
-    std::memset(&info, 0, sizeof info);
-    setText(info.name, "Video Data");
-    setText(info.version, "1.0");
-    setText(info.author, "The Zoetra developers");
-    setText(info.rightsHolder, "The Zoetra developers");
-    setText(info.comments, "Splits Video from Anims");
-    setText(info.fileMask, "*.DAT");
-    info.kind = KIND_PICTURE;
-    info.hasAudio = 0;
-    setText(info.codecNames[0], "Binary: Video Frame Data");
+    describeModule(info, "Video Data", "1.0", "Splits Video from Anims", "*.DAT", KIND_PICTURE,
+                   {"Binary: Video Frame Data"});
     return &info;
 }
