@@ -114,6 +114,13 @@ QString documentationUrl()
     return QString::fromLatin1(kDocBase) + (language == 1 ? QStringLiteral("ztdocug.htm") : QStringLiteral("ztdocu.htm"));
 }
 
+void showCaptionHelp(int captionText)
+{
+    const QString url = captionUrl(captionText);
+    if (!url.isEmpty())
+        showHelp(url.toLocal8Bit().constData());
+}
+
 std::vector<std::string> browserCommand(const QString& url)
 {
     return {"netscape", "-remote", "openURL(" + url.toStdString() + ")"};
