@@ -1,7 +1,6 @@
 #include "NumberEntry.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace numberentry {
 namespace {
@@ -70,6 +69,13 @@ QValidator::State textState(const QString& text, long minimum, long maximum)
 long numberFromText(const QString& text)
 {
     return parse(text).value_or(0);
+}
+
+std::optional<long> acceptedCount(int dialogResult, long value)
+{
+    if (dialogResult != QDialog::Accepted || value < 1)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace numberentry

@@ -2,6 +2,9 @@
 // dialog reads back from it.
 #pragma once
 
+#include <optional>
+
+#include <QDialog>
 #include <QString>
 #include <QValidator>
 
@@ -16,6 +19,11 @@ QValidator::State textState(const QString& text, long minimum, long maximum);
 // The entry's text as a number: optional surrounding blanks and an optional sign around a
 // decimal integer; an empty text or one that is no number reads as 0. No range check.
 long numberFromText(const QString& text);
+
+// What a count asked for with a number dialog (repeats, volume, frames per second) changes:
+// the number when the dialog was accepted and it is at least 1; nothing after Cancel, for an
+// empty entry, 0 or a negative number, which no count can be.
+std::optional<long> acceptedCount(int dialogResult, long value);
 
 } // namespace numberentry
 

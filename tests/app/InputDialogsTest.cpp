@@ -140,6 +140,23 @@ TEST(NumberEntryTest, WhatTheDialogReadsBack)
     }
 }
 
+TEST(NumberEntryTest, WhatAnAnsweredCountChanges)
+{
+    const struct {
+        int result;
+        long value;
+        std::optional<long> count;
+    } rows[] = {
+        {QDialog::Accepted, 5, 5},           {QDialog::Accepted, 1, 1},
+        {QDialog::Accepted, 10001, 10001},   {QDialog::Accepted, 0, std::nullopt},
+        {QDialog::Accepted, -5, std::nullopt}, {QDialog::Rejected, 5, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        EXPECT_EQ(numberentry::acceptedCount(row.result, row.value), row.count);
+    }
+}
+
 // Keystrokes into the real entry of a 1..100 dialog: refused keys leave no trace.
 TEST_F(InputDialogsTest, TypingIntoTheNumberEntry)
 {
