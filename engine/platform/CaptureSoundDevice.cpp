@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/soundcard.h>
 #include <unistd.h>
 
 namespace zt::platform {
@@ -15,18 +14,18 @@ namespace zt::platform {
 namespace {
 
 struct RequestName {
-    unsigned long req;
+    SoundOperation op;
     const char* name;
     const char* shortName;
 };
 
 const RequestName kRequests[] = {
-    {SNDCTL_DSP_SETFMT, "SNDCTL_DSP_SETFMT", "SETFMT"},
-    {SNDCTL_DSP_CHANNELS, "SNDCTL_DSP_CHANNELS", "CHANNELS"},
-    {SNDCTL_DSP_SPEED, "SNDCTL_DSP_SPEED", "SPEED"},
-    {SNDCTL_DSP_SYNC, "SNDCTL_DSP_SYNC", "SYNC"},
-    {SNDCTL_DSP_RESET, "SNDCTL_DSP_RESET", "RESET"},
-    {SOUND_MIXER_WRITE_VOLUME, "SOUND_MIXER_WRITE_VOLUME", "VOLUME"},
+    {SoundOperation::Format, "SNDCTL_DSP_SETFMT", "SETFMT"},
+    {SoundOperation::Channels, "SNDCTL_DSP_CHANNELS", "CHANNELS"},
+    {SoundOperation::Rate, "SNDCTL_DSP_SPEED", "SPEED"},
+    {SoundOperation::Sync, "SNDCTL_DSP_SYNC", "SYNC"},
+    {SoundOperation::Reset, "SNDCTL_DSP_RESET", "RESET"},
+    {SoundOperation::Volume, "SOUND_MIXER_WRITE_VOLUME", "VOLUME"},
 };
 
 bool parseInt(std::string_view text, int& value)
@@ -70,12 +69,12 @@ CaptureSoundDevice::CaptureSoundDevice(std::string dir, Capabilities caps)
     logFile = logPath();
 }
 
-const char* CaptureSoundDevice::requestName(unsigned long req)
+const char* CaptureSoundDevice::requestName(SoundOperation op)
 {
     for (const auto& r : kRequests)
-        if (r.req == req)
+        if (r.op == op)
             return r.name;
-    return nullptr;
+    return "UNKNOWN";
 }
 
 std::unique_ptr<CaptureSoundDevice> CaptureSoundDevice::fromSetting(std::string_view setting)
@@ -112,7 +111,7 @@ std::unique_ptr<CaptureSoundDevice> CaptureSoundDevice::fromSetting(std::string_
                     [&](const RequestName& r) { return name == r.shortName || name == r.name; });
                 if (it == std::end(kRequests))
                     return nullptr;
-                caps.failing.push_back(it->req);
+                caps.failing.push_back(it->op);
             }
         } else {
             return nullptr;
@@ -147,13 +146,13 @@ int CaptureSoundDevice::open()
     return fd;
 }
 
-int CaptureSoundDevice::answer(unsigned long req, int asked) const
+int CaptureSoundDevice::answer(SoundOperation op, int asked) const
 {
-    if (req == SNDCTL_DSP_SETFMT)
+    if (op == SoundOperation::Format)
         return caps.bits ? caps.bits : asked;
-    if (req == SNDCTL_DSP_CHANNELS)
+    if (op == SoundOperation::Channels)
         return caps.channels ? caps.channels : asked;
-    if (req == SNDCTL_DSP_SPEED && !caps.rates.empty()) {
+    if (op == SoundOperation::Rate && !caps.rates.empty()) {
         int best = caps.rates.front();
         for (int r : caps.rates)
             if (std::abs(long(r) - asked) < std::abs(long(best) - asked))
@@ -163,29 +162,29 @@ int CaptureSoundDevice::answer(unsigned long req, int asked) const
     return asked;
 }
 
-int CaptureSoundDevice::request(int fd, unsigned long req, int* arg)
+int CaptureSoundDevice::request(SoundOperation op, int fd, int* arg)
 {
-    const char* name = requestName(req);
+    const char* name = requestName(op);
     const int pid = int(getpid());
     char argText[16] = "-";
     if (arg)
         std::snprintf(argText, sizeof argText, "%d", *arg);
     char line[128];
 
-    const bool fails = !name || fd < 0 || std::find(caps.failing.begin(), caps.failing.end(), req) != caps.failing.end();
+    const bool fails = fd < 0 || std::find(caps.failing.begin(), caps.failing.end(), op) != caps.failing.end();
     if (fails) {
-        std::snprintf(line, sizeof line, "%d %s %s -> -1\n", pid, name ? name : "UNKNOWN", argText);
+        std::snprintf(line, sizeof line, "%d %s %s -> -1\n", pid, name, argText);
         log(line);
         errno = fd < 0 ? EBADF : EINVAL;
         return -1;
     }
     if (arg) {
-        *arg = answer(req, *arg);
-        if (req == SNDCTL_DSP_SETFMT)
+        *arg = answer(op, *arg);
+        if (op == SoundOperation::Format)
             currentBits = *arg;
-        else if (req == SNDCTL_DSP_CHANNELS)
+        else if (op == SoundOperation::Channels)
             currentChannels = *arg;
-        else if (req == SNDCTL_DSP_SPEED)
+        else if (op == SoundOperation::Rate)
             currentRate = *arg;
         std::snprintf(line, sizeof line, "%d %s %s -> %d\n", pid, name, argText, *arg);
     } else {
