@@ -1,6 +1,7 @@
 // The player window: its popup, panel and buttons, the events that start, rewind, jump and
 // close, the keys, the title modes and the custom speed.
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -313,11 +314,18 @@ TEST_F(PlayerTest, ClosingDuringAPlayEndsThePlayer)
         bool fromMenu;
         int result;
     };
+    // The sound child plays in real time, so it is still playing when the player closes.
+    zt::platform::CaptureSoundDevice::Capabilities paced;
+    paced.pace = true;
     for (const Case c : {Case {"Close from the popup", true, 1}, Case {"the window system's close", false, 0}}) {
         SCOPED_TRACE(c.what);
-        PictureProject project(FOURCC_BGR3, 8, 4, PictureProject::frames(20));
+        QFile::remove(dir.filePath("dsp.log"));
+        useDevice(paced);
+        PictureProject project(FOURCC_BGR3, 8, 4, std::vector<PictureFrame>(20, PictureFrame {100, 800}), 0, true);
         fakeframes::attach(project.data(), &clock);
+        fakeaudio::attach(project.data());
         settings.autostart = 1;
+        settings.playAudio = 1;
         player = std::make_unique<ZTDiveWindow>(nullptr, project.data(), -1, fakeInitDecodeFrame, fakeDecodeFrame,
             fakeDecodeAudio, &settings, "Project Title", project.path(), false);
         ZTDiveWindow* w = player.get();
@@ -333,6 +341,39 @@ TEST_F(PlayerTest, ClosingDuringAPlayEndsThePlayer)
         EXPECT_EQ(w->exec(), c.result);
         EXPECT_EQ(shown().back(), 6);
         EXPECT_FALSE(w->isVisible());
+        // The sound child was killed and reaped when the play ended, and the device emptied.
+        EXPECT_EQ(soundLog("SNDCTL_DSP_RESET").size(), 1u);
+        EXPECT_TRUE(noChildProcessLeft());
         player.reset();
     }
+}
+
+TEST_F(PlayerTest, ARightClickDuringAPlayPausesAndOpensThePopupWhenTheLoopHasEnded)
+{
+    PictureProject project(FOURCC_BGR3, 8, 4, PictureProject::frames(10));
+    ZTDiveWindow& w = open(project);
+    fakeframes::onDecode([&](int n) {
+        if (n == 3) {
+            QMouseEvent click(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::RightButton, Qt::RightButton,
+                Qt::NoModifier);
+            QCoreApplication::sendEvent(w.diveCanvas(), &click);
+        }
+    });
+    int stateWhenOpen = 0;
+    int lastFrameWhenOpen = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* open = QApplication::activePopupWidget()) {
+            stateWhenOpen = w.playerState();
+            lastFrameWhenOpen = shown().empty() ? 0 : shown().back();
+            open->close();
+        }
+    });
+    closer.start(20);
+    w.play();
+    closer.stop();
+    EXPECT_EQ(stateWhenOpen, ZTDiveWindow::Idle);
+    EXPECT_EQ(lastFrameWhenOpen, 3);
+    settle();
+    EXPECT_EQ(w.shownFrame(), 3); // paused, not rewound
 }
