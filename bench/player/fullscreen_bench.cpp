@@ -59,6 +59,15 @@ int main(int argc, char** argv)
             std::printf("%s: cannot be set up\n", c.name);
             continue;
         }
+        // The work is really done: the picture's middle reaches the screen's middle.
+        screen.displayimage(picture.data());
+        const auto shown = buffer.snapshot();
+        const size_t middle = (size_t(384) * 1024 + 512) * size_t(screen.screenBytesPerPixel());
+        bool drawn = false;
+        for (int b = 0; b < screen.screenBytesPerPixel(); ++b)
+            drawn = drawn || shown[middle + size_t(b)] != 0;
+        if (!drawn)
+            std::printf("%s: nothing drawn\n", c.name);
         const int outWidth = c.scale == 1 ? 1024 : c.width;
         const int outHeight = c.scale == 1 ? 768 : c.height;
         const size_t outBytes = size_t(outWidth) * size_t(outHeight) * size_t(screen.screenBytesPerPixel());

@@ -3,7 +3,8 @@
 // Pacing: 200 frames of 20 ms (50 fps), 640 x 480 BGR3, decoding free: the achieved rate, the
 // frames dropped, the play's length against 4000 ms and how late frames were drawn.
 // Overload: the same with every decode costing 30 ms: frames are dropped and the length stays.
-// Maximum speed: frames a second of decode + copy + draw for LUT8, BGR3 and R555 at 320 x 200
+// Maximum speed: frames a second of decode + copy + draw (what a shown frame costs, without the
+// millisecond a maximum-speed play still gives each frame) for LUT8, BGR3 and R555 at 320 x 200
 // and 640 x 480, in interleaved rounds with a memcpy of the same picture bytes.
 //
 //   bench_playback [rounds]      (run under xvfb-run for a real window)
@@ -18,6 +19,7 @@
 
 #include "BenchStats.h"
 #include "PlayerFixture.h"
+#include "ZTDecoder.h"
 #include "ZTDiveCanvas.h"
 #include "ZTDiveWindow.h"
 #include "platform/CaptureSoundDevice.h"
@@ -127,17 +129,20 @@ int main(int argc, char** argv)
             settings.repeats = 1;
             settings.titlebarMode = 1;
             auto player = openPlayer(project, settings);
-            player->diveCanvas()->setTimeCode(1);
+            // A play at maximum speed still gives each frame its millisecond, so the loop tops
+            // out at 1000 frames a second; the work of a shown frame is timed by itself.
+            ZTDiveCanvas* canvas = player->diveCanvas();
+            ZTDecoder* decoder = canvas->frameDecoder();
             const size_t bytes = size_t(size.width()) * size_t(size.height()) * size_t(f.bytesPerPixel);
             std::vector<uint8_t> from(bytes, 7), to(bytes);
+            int next = 1;
             const auto results = benchstats::interleave(rounds,
                 {[&] {
-                     const auto start = std::chrono::steady_clock::now();
-                     player->play();
-                     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                     for (int i = 0; i < 20; ++i)
-                         QCoreApplication::processEvents(); // the rewind
-                     return kFrames / s;
+                     return 1.0 / benchstats::secondsPerCall(kFrames, [&] {
+                         decoder->displayFrame(uint32_t(next), false, nullptr);
+                         canvas->blitCurrentImage();
+                         next = next % kFrames + 1;
+                     });
                  },
                     [&] {
                         const double s = benchstats::secondsPerCall(kFrames, [&] {

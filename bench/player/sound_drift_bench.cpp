@@ -47,6 +47,7 @@ int main(int argc, char** argv)
         const double soundMs = double(st.st_size) / 8000.0 * 1000.0;
         last = soundMs - elapsed;
         worst = std::max(worst, std::abs(last));
+        std::printf("%6.0f ms: %6.0f ms of sound, drift %+.1f ms\n", elapsed, soundMs, last);
     }
     audio.stopAudio();
     std::printf("%d s of sound: drift at the end %.1f ms, largest %.1f ms (sound written ahead of the clock is "

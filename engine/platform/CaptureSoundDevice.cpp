@@ -49,14 +49,19 @@ std::vector<std::string_view> split(std::string_view text, char sep)
     }
 }
 
-void sleepFor(double seconds)
+double monotonicSeconds()
 {
-    if (seconds <= 0)
-        return;
     timespec ts {};
-    ts.tv_sec = time_t(seconds);
-    ts.tv_nsec = long((seconds - double(ts.tv_sec)) * 1e9);
-    while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+void sleepUntil(double when)
+{
+    timespec ts {};
+    ts.tv_sec = time_t(when);
+    ts.tv_nsec = long((when - double(ts.tv_sec)) * 1e9);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
 }
 
@@ -186,6 +191,7 @@ int CaptureSoundDevice::request(SoundOperation op, int fd, int* arg)
             currentChannels = *arg;
         else if (op == SoundOperation::Rate)
             currentRate = *arg;
+        pacedFrom = 0; // a new format starts a new stream
         std::snprintf(line, sizeof line, "%d %s %s -> %d\n", pid, name, argText, *arg);
     } else {
         std::snprintf(line, sizeof line, "%d %s - -> 0\n", pid, name);
@@ -201,8 +207,15 @@ ssize_t CaptureSoundDevice::write(int fd, const void* data, size_t length)
     log(line);
     const ssize_t written = ::write(fd, data, length);
     if (caps.pace && written > 0) {
+        // Like a device draining at its rate: a write returns when what was written so far has
+        // played, counted from the first write, however long the writer took in between.
+        if (pacedFrom == 0) {
+            pacedFrom = monotonicSeconds();
+            pacedBytes = 0;
+        }
+        pacedBytes += uint64_t(written);
         const int frameBytes = std::max(1, currentBits / 8) * std::max(1, currentChannels);
-        sleepFor(double(written) / (double(std::max(1, currentRate)) * frameBytes));
+        sleepUntil(pacedFrom + double(pacedBytes) / (double(std::max(1, currentRate)) * frameBytes));
     }
     return written;
 }

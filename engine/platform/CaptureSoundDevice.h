@@ -6,6 +6,7 @@
 
 #include "platform/SoundDevice.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,9 @@ private:
     int currentBits = 8;
     int currentChannels = 1;
     int currentRate = 8000;
+    // Pacing: when the first write of the stream came, and the bytes written since.
+    double pacedFrom = 0;
+    uint64_t pacedBytes = 0;
 };
 
 } // namespace zt::platform

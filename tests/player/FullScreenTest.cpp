@@ -357,3 +357,23 @@ TEST_F(FullScreenPlayTest, TheSoundChildBelongsToTheFullScreenProcessAndIsGoneAf
     EXPECT_EQ(speed[0].substr(0, speed[0].find(' ')), reset[0].substr(0, reset[0].find(' ')));
     EXPECT_TRUE(noChildProcessLeft());
 }
+
+TEST(FullScreenDisplay, TrueColourPicturesReachA32BitScreen)
+{
+    PictureProject project(FOURCC_BGR3, 64, 32, PictureProject::frames(1));
+    ProbedFrameBuffer fb("depth=32,width=256,height=128,line=256,ram=256");
+    ZTFullScreen fs(project.data());
+    ASSERT_TRUE(fs.initialize(2, 2));
+    const auto picture = solid(64, 32, 3, {0x10, 0x20, 0x30}); // blue, green, red
+    fs.displayimage(picture.data());
+    const auto bytes = fb.buffer.snapshot();
+    // Centred: rows 48 ... 79, columns 96 ... 159, four bytes a pixel, blue first.
+    const auto at = [&](int x, int y) { return size_t(y * 256 + x) * 4; };
+    EXPECT_EQ(bytes[at(96, 48)], 0x10);
+    EXPECT_EQ(bytes[at(96, 48) + 1], 0x20);
+    EXPECT_EQ(bytes[at(96, 48) + 2], 0x30);
+    EXPECT_EQ(bytes[at(159, 79) + 2], 0x30);
+    EXPECT_EQ(bytes[at(95, 48) + 2], 0);
+    EXPECT_EQ(bytes[at(160, 79) + 2], 0);
+    fs.close();
+}
