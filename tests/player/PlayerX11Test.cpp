@@ -91,7 +91,9 @@ TEST(PlayerOnScreen, ADLAnimationPlaysInTheWindowAndShowsItsFramesPictures)
     expectFrame(0);
     EXPECT_EQ(player.windowTitle(), "Frame 1");
 
-    player.play(); // in real time
+    // In real time, each frame a quarter of a second, so a busy machine drops none.
+    player.diveCanvas()->setTimeCode(250);
+    player.play();
     EXPECT_EQ(player.diveCanvas()->stats().shownFrames, std::vector<int>({1, 2, 3}));
     expectFrame(2);
     EXPECT_EQ(player.windowTitle(), "Frame 3");
