@@ -9,7 +9,7 @@
 #include <memory>
 #include <sys/types.h>
 
-#include "UniqueFd.h"
+#include "FileDescriptor.h"
 #include "ZTAudio.h"
 
 class QWidget;
@@ -86,7 +86,7 @@ private:
     FrameData* lastSoundRecord = nullptr;
     FrameData* walker = nullptr;
     [[maybe_unused]] QWidget* parentWidget; // the player window, kept for its lifetime
-    zt::UniqueFd soundFd;
+    zt::FileDescriptor soundFd;
     uint32_t actualRate = 0;
     uint32_t totalSoundBytes = 0;
     uint32_t wantedRate = 0;
