@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QWhatsThis>
 
+#include "ListViews.h"
 #include "Pictures.h"
 #include "language.h"
 #include "ztconfig.h"
@@ -73,7 +74,7 @@ const ZoetraWindow::MenuEntry ZoetraWindow::kMenuTable[] = {
     item(23, 22, &W::projectInfo),
     item(24, 22, &W::globalTimecode),
     separator(22),
-    item(25, 22, &W::cacheData),
+    check(25, 22, &W::cacheData),
     item(26, 22, &W::playProject),
     separator(22),
     item(27, 22, &W::fileClose),
@@ -297,11 +298,12 @@ void ZoetraWindow::buildCentralArea()
     vertical->setObjectName(QStringLiteral("verticalsplitter"));
     horizontal->addWidget(vertical);
 
-    projects = new QTreeWidget(horizontal);
-    projects->setObjectName(QStringLiteral("project listview"));
+    projects = new ProjectView(this, horizontal, "project listview");
     projects->setRootIsDecorated(false);
     projects->setAllColumnsShowFocus(true);
     projects->setColumnCount(2);
+    projects->setSortingEnabled(true);
+    projects->sortByColumn(0, Qt::AscendingOrder);
     horizontal->insertWidget(0, projects);
     connect(projects, &QTreeWidget::itemSelectionChanged, this,
             [this] { selectionChanged(projects->selectedItems().value(0)); });
@@ -309,13 +311,14 @@ void ZoetraWindow::buildCentralArea()
     const int third = width() / 3;
     horizontal->setSizes({third, width() - third});
 
-    frames = new QTreeWidget(vertical);
-    frames->setObjectName(QStringLiteral("frame listview"));
+    frames = new FrameView(this, vertical, "frame listview");
     frames->setRootIsDecorated(false);
     frames->setAllColumnsShowFocus(true);
     frames->setColumnCount(6);
     frames->setSelectionMode(QAbstractItemView::MultiSelection);
     frames->header()->setSectionResizeMode(QHeaderView::Interactive);
+    frames->setSortingEnabled(true);
+    frames->sortByColumn(0, Qt::AscendingOrder);
     connect(frames, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { frameSelectionChanged(item); });
     connect(frames, &QTreeWidget::itemDoubleClicked, this, [this] { showFrames(); });
@@ -502,6 +505,8 @@ void ZoetraWindow::switchLanguage(int value)
     setToolTips();
     setColumnHeaders();
     setContextHelpTexts();
+    static_cast<ProjectView*>(projects)->retranslate();
+    static_cast<FrameView*>(frames)->retranslate();
 }
 
 void ZoetraWindow::languageEnglish()

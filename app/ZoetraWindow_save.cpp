@@ -5,3 +5,4 @@
 void ZoetraWindow::saveAs() {}
 void ZoetraWindow::saveFrames() {}
 void ZoetraWindow::setPreviewProject(Project*) {}
+void ZoetraWindow::setPreviewFrame(int) {}
