@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -206,7 +207,10 @@ void ZoetraWindow::fileOpen()
             const WaitCursor wait;
             loadProject(chosen.c_str(), true);
         }
-        config->writeEntry("LoaderPath", QFile::encodeName(dialog->directory().absolutePath()).constData());
+        // The folder the file came from, also when its path was typed into the name field:
+        // the dialog's own folder then stays where it started.
+        const QString folder = QFileInfo(dialog->selectedFiles().constFirst()).absolutePath();
+        config->writeEntry("LoaderPath", QFile::encodeName(folder).constData());
     }
     delete dialog;
 
