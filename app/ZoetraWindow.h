@@ -186,6 +186,14 @@ private:
     void readSettings();
     void writeSettings();
     void processPendingEvents();
+    // Commands
+    int currentFramePosition() const;
+    void runPlayer(PlaySettings& settings, bool markBusy);
+    void setTimeMode(int value);
+    void showProjectTimes();
+    void setTitlebarMode(int mode);
+    void togglePlaySwitch(int32_t PlaySettings::*field, int item);
+    void togglePlaySwitch(uint8_t PlaySettings::*field, int item);
 
     // Tool bar
     QToolButton* openBtn = nullptr;

@@ -1,0 +1,327 @@
+// The main window's commands, reached through their menu items as a user reaches them: what
+// they change in the window, in the items' marks and in the settings.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "HelpLauncher.h"
+#include "MenuIds.h"
+#include "ModalAnswer.h"
+#include "ModuleInfoDialog.h"
+#include "PlayerLauncher.h"
+#include "QFontDialog.h"
+#include "TestInstallRoot.h"
+#include "ZoetraWindow.h"
+#include "language.h"
+#include "platform/Warnings.h"
+#include "ztconfig.h"
+
+namespace {
+
+// Stands in for the player: records what each player was made with.
+class RecordingPlayers {
+public:
+    struct Made {
+        PlaySettings settings;
+        QByteArray caption;
+    };
+    RecordingPlayers()
+    {
+        previous = zt::setPlayerFactory([this](const zt::PlayRequest& r) -> std::unique_ptr<zt::Player> {
+            made.push_back({*r.settings, r.caption});
+            return nullptr;
+        });
+    }
+    ~RecordingPlayers() { zt::setPlayerFactory(previous); }
+    std::vector<Made> made;
+
+private:
+    zt::PlayerFactory previous;
+};
+
+class CommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        apptest::app();
+        window = std::make_unique<ZoetraWindow>(false);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        language = 0;
+    }
+
+    void trigger(int id)
+    {
+        QAction* a = window->menuItem(id);
+        ASSERT_NE(a, nullptr) << id;
+        a->trigger();
+    }
+    bool checked(int id) { return window->menuItemChecked(id); }
+    bool enabled(int id) { return window->menuItem(id)->isEnabled(); }
+
+    // The settings file as a fresh store reads it.
+    std::unique_ptr<QConfig> fileNow()
+    {
+        const QByteArray path = home.rcFile().toLocal8Bit();
+        return std::make_unique<QConfig>(path.constData(), true);
+    }
+
+    apptest::TempHome home;
+    std::unique_ptr<ZoetraWindow> window;
+};
+
+} // namespace
+
+TEST_F(CommandsTest, TimeModesAreExclusiveWithoutAProject)
+{
+    const struct {
+        int item;
+        int value;
+    } cases[] = {{MenuId::HhMmSsMs, 0}, {MenuId::HhMmSsFf, 2}, {MenuId::ThousandthSec, 1}, {MenuId::ThousandthSec, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        trigger(c.item);
+        EXPECT_EQ(window->mainSettings()->timeSystem, c.value);
+        for (int item : {MenuId::ThousandthSec, MenuId::HhMmSsMs, MenuId::HhMmSsFf})
+            EXPECT_EQ(checked(item), item == c.item) << item;
+        EXPECT_EQ(window->statusInfoText()->text(), QString()); // the progress has ended
+    }
+}
+
+TEST_F(CommandsTest, TitleBarModesAreExclusive)
+{
+    const struct {
+        int item;
+        int mode;
+    } cases[] = {{MenuId::FrameCounter, 2}, {MenuId::FramesPerSecond, 3}, {MenuId::ProjectTitle, 1}, {MenuId::ProjectTitle, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        trigger(c.item);
+        EXPECT_EQ(window->playSettings()->titlebarMode, c.mode);
+        for (int item : {MenuId::ProjectTitle, MenuId::FrameCounter, MenuId::FramesPerSecond})
+            EXPECT_EQ(checked(item), item == c.item) << item;
+    }
+}
+
+TEST_F(CommandsTest, PlaySwitchesToggleTheirSettingAndMark)
+{
+    PlaySettings& p = *window->playSettings();
+    trigger(MenuId::FullScreen); // the full-screen options are reachable only with it on
+    const struct {
+        int item;
+        std::function<int()> value;
+        int startValue; // defaults without a settings file
+    } cases[] = {
+        {MenuId::Autostart, [&] { return int(p.autostart); }, 1},
+        {MenuId::UseBestMode, [&] { return int(p.useBestMode); }, 1},
+        {MenuId::ScaleToScreen, [&] { return int(p.scaleToScreen); }, 0},
+        {MenuId::AudioPlayback, [&] { return int(p.playAudio); }, 0},
+        {MenuId::TimedAudio, [&] { return int(p.timedAudio); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_EQ(c.value(), c.startValue);
+        trigger(c.item);
+        EXPECT_EQ(c.value(), 1 - c.startValue);
+        EXPECT_EQ(checked(c.item), c.value() == 1);
+        trigger(c.item);
+        EXPECT_EQ(c.value(), c.startValue);
+        EXPECT_EQ(checked(c.item), c.value() == 1);
+    }
+    // None of them reaches the file before the window goes.
+    EXPECT_FALSE(fileNow()->hasKey("playAutostart"));
+    EXPECT_FALSE(fileNow()->hasKey("playFullScreen"));
+}
+
+TEST_F(CommandsTest, FullScreenEnablesItsOptions)
+{
+    EXPECT_FALSE(enabled(MenuId::ScaleToScreen));
+    trigger(MenuId::FullScreen);
+    EXPECT_EQ(window->playSettings()->fullScreen, 1);
+    EXPECT_TRUE(checked(MenuId::FullScreen));
+    EXPECT_TRUE(enabled(MenuId::ScaleToScreen));
+    EXPECT_TRUE(enabled(MenuId::UseBestMode));
+    trigger(MenuId::FullScreen);
+    EXPECT_EQ(window->playSettings()->fullScreen, 0);
+    EXPECT_FALSE(checked(MenuId::FullScreen));
+    EXPECT_FALSE(enabled(MenuId::ScaleToScreen));
+    EXPECT_FALSE(enabled(MenuId::UseBestMode));
+
+    // A configured 2 counts as on for nothing and toggles to 0... then to 1.
+    window->playSettings()->fullScreen = 2;
+    trigger(MenuId::FullScreen);
+    EXPECT_EQ(window->playSettings()->fullScreen, 0);
+}
+
+TEST_F(CommandsTest, PlaySettingsReachTheFileWhenTheWindowGoes)
+{
+    trigger(MenuId::FrameCounter);
+    trigger(MenuId::Autostart);
+    trigger(MenuId::AudioPlayback);
+    trigger(MenuId::HhMmSsFf);
+    window.reset();
+    auto file = fileNow();
+    EXPECT_EQ(file->readNumEntry("playTitlebar", -1), 2);
+    EXPECT_EQ(file->readNumEntry("playAutostart", -1), 0);
+    EXPECT_EQ(file->readEntry("playAudio"), QStringLiteral("true"));
+    EXPECT_EQ(file->readNumEntry("timeSystem", -1), 2);
+}
+
+TEST_F(CommandsTest, ToolBarAndItsHelpFollowTheStore)
+{
+    QConfig* store = window->profile();
+    trigger(MenuId::ToolbarActive);
+    EXPECT_TRUE(window->toolBar()->isHidden());
+    EXPECT_FALSE(checked(MenuId::ToolbarActive));
+    EXPECT_EQ(store->readEntry("HideToolbar"), QStringLiteral("true"));
+    trigger(MenuId::ToolbarActive);
+    EXPECT_FALSE(window->toolBar()->isHidden());
+    EXPECT_TRUE(checked(MenuId::ToolbarActive));
+    EXPECT_FALSE(store->hasKey("HideToolbar"));
+
+    trigger(MenuId::ToolbarHelp);
+    EXPECT_FALSE(window->whatsThisAction()->isEnabled());
+    EXPECT_FALSE(checked(MenuId::ToolbarHelp));
+    EXPECT_EQ(store->readEntry("HelpForToolbar"), QStringLiteral("true"));
+    trigger(MenuId::ToolbarHelp);
+    EXPECT_TRUE(window->whatsThisAction()->isEnabled());
+    EXPECT_TRUE(checked(MenuId::ToolbarHelp));
+    EXPECT_FALSE(store->hasKey("HelpForToolbar"));
+
+    // The store decides, not the bar: a bar hidden behind its back is shown... by hiding it.
+    store->writeEntry("HideToolbar", true, true, false, false);
+    trigger(MenuId::ToolbarActive);
+    EXPECT_FALSE(window->toolBar()->isHidden());
+    EXPECT_TRUE(checked(MenuId::ToolbarActive));
+}
+
+TEST_F(CommandsTest, MiniIconsOffAndOnRestoresTheColumnWidth)
+{
+    QTreeWidget* frames = window->frameView();
+    // Without a settings file the icon column starts hidden.
+    trigger(MenuId::MiniIcons);
+    EXPECT_TRUE(checked(MenuId::MiniIcons));
+    EXPECT_FALSE(frames->header()->isSectionHidden(0));
+    EXPECT_EQ(window->profile()->readEntry("MiniIcons"), QStringLiteral("true"));
+
+    frames->setColumnWidth(0, 37);
+    trigger(MenuId::MiniIcons);
+    EXPECT_FALSE(checked(MenuId::MiniIcons));
+    EXPECT_EQ(frames->header()->sectionSize(0), 0);
+    EXPECT_EQ(window->profile()->readEntry("MiniIcons"), QStringLiteral("false"));
+    trigger(MenuId::MiniIcons);
+    EXPECT_EQ(frames->columnWidth(0), 37);
+}
+
+TEST_F(CommandsTest, FontAcceptedReachesTheApplicationAndTheStore)
+{
+    const QFont before = QApplication::font();
+    apptest::ModalAnswer<zt::QFontDialog> answer([](zt::QFontDialog* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("font dialog"));
+        d->setFont(QFont(QStringLiteral("DejaVu Serif"), 14, QFont::Bold, true));
+        d->accept();
+    });
+    trigger(MenuId::Font);
+    ASSERT_TRUE(answer.wasAnswered());
+    EXPECT_EQ(QApplication::font().pointSize(), 14);
+    QConfig* store = window->profile();
+    EXPECT_EQ(store->readEntry("FontBold"), QStringLiteral("true"));
+    EXPECT_EQ(store->readEntry("FontItalic"), QStringLiteral("true"));
+    EXPECT_EQ(store->readEntry("FontFace"), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(store->readNumEntry("FontSize", 0), 14);
+    EXPECT_EQ(store->readEntry("FontNonProp"), QStringLiteral("false"));
+    QApplication::setFont(before);
+}
+
+TEST_F(CommandsTest, FontCancelledChangesNothing)
+{
+    const QFont before = QApplication::font();
+    apptest::ModalAnswer<zt::QFontDialog> answer([](zt::QFontDialog* d) {
+        d->setFont(QFont(QStringLiteral("DejaVu Serif"), 30));
+        d->reject();
+    });
+    trigger(MenuId::Font);
+    ASSERT_TRUE(answer.wasAnswered());
+    EXPECT_EQ(QApplication::font(), before);
+    EXPECT_FALSE(window->profile()->hasKey("FontSize"));
+}
+
+TEST_F(CommandsTest, ModuleInformationForLoadersAndSavers)
+{
+    zt::test::TestInstallRoot root;
+    root.addModule(zt::test::builtModule("libldranim.so"));
+    root.addModule(zt::test::builtModule("libsvrraw.so"));
+    const struct {
+        int item;
+        const char* caption;
+    } cases[] = {{MenuId::LoaderModules, "Loader Modules"}, {MenuId::SaverModules, "Saver Modules"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        QString caption;
+        apptest::ModalAnswer<ModuleInfoDialog> answer([&](ModuleInfoDialog* d) {
+            caption = d->windowTitle();
+            d->accept();
+        });
+        trigger(c.item);
+        EXPECT_TRUE(answer.wasAnswered());
+        EXPECT_EQ(caption, QString::fromLatin1(c.caption));
+    }
+}
+
+TEST_F(CommandsTest, DocumentationInTheCurrentLanguage)
+{
+    std::vector<std::string> urls;
+    help::setSpawnForTesting([&](const std::vector<std::string>& argv) -> pid_t {
+        urls.push_back(argv.empty() ? "" : argv.back());
+        errno = ENOENT;
+        return -1;
+    });
+    int warnings = 0;
+    zt::platform::setWarningHandler([&](const QString&, const QString&) { ++warnings; });
+    trigger(MenuId::Documentation);
+    trigger(MenuId::LanguageGerman);
+    trigger(MenuId::Documentation);
+    help::setSpawnForTesting({});
+    zt::platform::setWarningHandler({});
+    EXPECT_EQ(warnings, 2); // no browser here
+    ASSERT_EQ(urls.size(), 2u);
+    EXPECT_NE(urls[0].find("file:///usr/local/Zoetra/doc/ztdocu.htm"), std::string::npos) << urls[0];
+    EXPECT_NE(urls[1].find("file:///usr/local/Zoetra/doc/ztdocug.htm"), std::string::npos) << urls[1];
+}
+
+// Commands that work on the current project do nothing without one, whatever reaches them.
+TEST_F(CommandsTest, ProjectCommandsWithoutAProjectDoNothing)
+{
+    RecordingPlayers players;
+    window->playProject();
+    window->showFrames();
+    window->showPalette();
+    window->projectInfo();
+    EXPECT_TRUE(players.made.empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(window->isBusy());
+}
+
+TEST_F(CommandsTest, CopyToClipboardOnlyTellsTheDebugOutput)
+{
+    static std::vector<QString> messages;
+    messages.clear();
+    const QtMessageHandler old = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& m) { messages.push_back(m); });
+    window->copyToClipboard();
+    qInstallMessageHandler(old);
+    EXPECT_EQ(messages, std::vector<QString>{"Sorry, not implemented: ZoetraWindow::copyToClipboard()"});
+}
