@@ -48,4 +48,7 @@ PlayerFactory setPlayerFactory(PlayerFactory factory);
 // The default: the player window.
 std::unique_ptr<Player> createDefaultPlayer(const PlayRequest& request);
 
+// Lets the player ask its numbers (the custom frame rate) through the number-entry dialog.
+void installPlayerNumberEntry();
+
 } // namespace zt

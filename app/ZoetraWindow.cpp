@@ -21,6 +21,7 @@
 
 #include "MenuIds.h"
 #include "Pictures.h"
+#include "PlayerLauncher.h"
 #include "Preview.h"
 #include "ProjectCommands.h"
 #include "language.h"
@@ -274,6 +275,7 @@ ZoetraWindow::ZoetraWindow(bool playerModeArg)
 
     config = std::make_unique<QConfig>(zt::userConfigPath().constData());
     readSettings();
+    zt::installPlayerNumberEntry();
 }
 
 ZoetraWindow::~ZoetraWindow()

@@ -205,6 +205,7 @@ private:
     void setTitlebarMode(int mode);
     void togglePlaySwitch(int32_t PlaySettings::*field, int item);
     void togglePlaySwitch(uint8_t PlaySettings::*field, int item);
+    void changePlayCount(int caption, int promptText, long maximum, int32_t PlaySettings::*field, int item, int label);
 
     // Tool bar
     QToolButton* openBtn = nullptr;

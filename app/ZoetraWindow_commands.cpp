@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,11 +14,13 @@
 #include "HelpLauncher.h"
 #include "MenuIds.h"
 #include "ModuleInfoDialog.h"
+#include "NumberEntry.h"
 #include "PlayerLauncher.h"
 #include "ProductInfoDialog.h"
 #include "Project.h"
 #include "ProjectInfoDialog.h"
 #include "QFontDialog.h"
+#include "ZTInteger.h"
 #include "ZTPalette.h"
 #include "language.h"
 #include "ztconfig.h"
@@ -186,6 +189,32 @@ void ZoetraWindow::framesPerSecond()
     setTitlebarMode(3);
 }
 
+// Asks for a count from 1 to `maximum`; only a count of at least 1 replaces the old one, and the
+// item shows the count either way.
+void ZoetraWindow::changePlayCount(int caption, int promptText, long maximum, int32_t PlaySettings::*field, int item,
+    int label)
+{
+    const QByteArray prompt = (localText(promptText) + QStringLiteral("1") + QStringLiteral("..")
+        + QString::number(maximum) + QStringLiteral(")")).toLatin1();
+    auto* dialog = new ZTInteger(this, caption, play.*field, 1, maximum, prompt.constData());
+    const int result = dialog->exec();
+    const long value = dialog->value();
+    delete dialog;
+    if (const std::optional<long> count = numberentry::acceptedCount(result, value))
+        play.*field = static_cast<int32_t>(std::min<long>(*count, INT32_MAX));
+    changeMenuItem(item, localText(label) + QString::number(play.*field));
+}
+
+void ZoetraWindow::changeRepeats()
+{
+    changePlayCount(193, 194, 10000, &PlaySettings::repeats, MenuId::RepeatsValue, 160);
+}
+
+void ZoetraWindow::changeVolume()
+{
+    changePlayCount(155, 156, 100, &PlaySettings::volume, MenuId::VolumeValue, 159);
+}
+
 void ZoetraWindow::togglePlaySwitch(int32_t PlaySettings::*field, int item)
 {
     play.*field = play.*field != 0 ? 0 : 1;
@@ -242,7 +271,7 @@ void ZoetraWindow::toolbarActive()
     } else {
         tools->hide();
         setMenuItemChecked(MenuId::ToolbarActive, false);
-        putBool(config, "HideToolbar", true);
+        putBool(config.get(), "HideToolbar", true);
     }
 }
 
@@ -255,7 +284,7 @@ void ZoetraWindow::toolbarHelp()
     } else {
         whatsThis->setEnabled(false);
         setMenuItemChecked(MenuId::ToolbarHelp, false);
-        putBool(config, "HelpForToolbar", true);
+        putBool(config.get(), "HelpForToolbar", true);
     }
 }
 
@@ -267,13 +296,13 @@ void ZoetraWindow::miniIcons()
         header->hideSection(0);
         frames->update();
         setMenuItemChecked(MenuId::MiniIcons, false);
-        putBool(config, "MiniIcons", false);
+        putBool(config.get(), "MiniIcons", false);
     } else {
         header->showSection(0);
         frames->setColumnWidth(0, iconWidth);
         frames->update();
         setMenuItemChecked(MenuId::MiniIcons, true);
-        putBool(config, "MiniIcons", true);
+        putBool(config.get(), "MiniIcons", true);
     }
 }
 
@@ -290,11 +319,11 @@ void ZoetraWindow::newFont()
     // Non-proportional: the typewriter and decorative hints, as they were numbered before
     // the toolkit added further hints.
     const int hint = chosen.styleHint();
-    putBool(config, "FontNonProp", hint == QFont::TypeWriter || hint == QFont::Decorative);
+    putBool(config.get(), "FontNonProp", hint == QFont::TypeWriter || hint == QFont::Decorative);
     config->writeEntry("FontFace", chosen.family().toLatin1(), true, false, false);
     config->writeEntry("FontSize", chosen.pointSize(), true, false, false);
-    putBool(config, "FontBold", chosen.weight() == QFont::Bold);
-    putBool(config, "FontItalic", chosen.italic());
+    putBool(config.get(), "FontBold", chosen.weight() == QFont::Bold);
+    putBool(config.get(), "FontItalic", chosen.italic());
 }
 
 void ZoetraWindow::zoetraDocumentation()
@@ -338,6 +367,3 @@ void ZoetraWindow::preview() {}
 void ZoetraWindow::disableMain() {}
 void ZoetraWindow::enableMain() {}
 
-// Not built yet: the number entry arrives with the input dialogs.
-void ZoetraWindow::changeRepeats() {}
-void ZoetraWindow::changeVolume() {}

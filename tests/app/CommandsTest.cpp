@@ -16,12 +16,14 @@
 
 #include "AppTestSupport.h"
 #include "HelpLauncher.h"
+#include "IntegerInput.h"
 #include "MenuIds.h"
 #include "ModalAnswer.h"
 #include "ModuleInfoDialog.h"
 #include "PlayerLauncher.h"
 #include "QFontDialog.h"
 #include "TestInstallRoot.h"
+#include "ZTInteger.h"
 #include "ZoetraWindow.h"
 #include "language.h"
 #include "platform/Warnings.h"
@@ -324,4 +326,72 @@ TEST_F(CommandsTest, CopyToClipboardOnlyTellsTheDebugOutput)
     window->copyToClipboard();
     qInstallMessageHandler(old);
     EXPECT_EQ(messages, std::vector<QString>{"Sorry, not implemented: ZoetraWindow::copyToClipboard()"});
+}
+
+TEST_F(CommandsTest, RepeatsAndVolumeFromTheNumberEntry)
+{
+    const struct {
+        const char* name;
+        int item;
+        const char* typed; // null: cancelled
+        const char* caption;
+        const char* prompt;
+        const char* label;
+        int value;
+    } cases[] = {
+        {"repeats accepted", MenuId::ChangeRepeats, "5", "Number of Repeats", "Enter Repeats (1..10000)", "Repeats:5", 5},
+        {"repeats cancelled", MenuId::ChangeRepeats, nullptr, "Number of Repeats", "Enter Repeats (1..10000)", "Repeats:5", 5},
+        {"repeats empty", MenuId::ChangeRepeats, "", "Number of Repeats", "Enter Repeats (1..10000)", "Repeats:5", 5},
+        {"repeats negative", MenuId::ChangeRepeats, "-3", "Number of Repeats", "Enter Repeats (1..10000)", "Repeats:5", 5},
+        {"volume accepted", MenuId::ChangeVolume, "40", "Sound Volume", "Enter Volume (1..100)", "Volume:40", 40},
+        {"volume zero", MenuId::ChangeVolume, "0", "Sound Volume", "Enter Volume (1..100)", "Volume:40", 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString caption;
+        QStringList labels;
+        apptest::ModalAnswer<ZTInteger> answer([&](ZTInteger* d) {
+            caption = d->windowTitle();
+            for (auto* l : d->findChildren<QLabel*>())
+                labels << l->text();
+            if (!c.typed) {
+                d->reject();
+                return;
+            }
+            d->findChild<QLineEdit*>()->setText(QString::fromLatin1(c.typed));
+            d->accept();
+        });
+        trigger(c.item);
+        ASSERT_TRUE(answer.wasAnswered());
+        EXPECT_EQ(caption, QString::fromLatin1(c.caption));
+        EXPECT_TRUE(labels.contains(QString::fromLatin1(c.prompt))) << labels.join('|').toStdString();
+        const bool repeats = c.item == MenuId::ChangeRepeats;
+        EXPECT_EQ(repeats ? window->playSettings()->repeats : window->playSettings()->volume, c.value);
+        EXPECT_EQ(window->menuItem(repeats ? MenuId::RepeatsValue : MenuId::VolumeValue)->text(),
+                  QString::fromLatin1(c.label));
+    }
+    // Both keep their values through a language switch and back.
+    trigger(MenuId::LanguageGerman);
+    EXPECT_EQ(window->menuItem(MenuId::RepeatsValue)->text(), QStringLiteral("Wiederholungen:5"));
+    EXPECT_EQ(window->menuItem(MenuId::VolumeValue)->text(), QString::fromLatin1("Lautst\344rke:40"));
+    trigger(MenuId::LanguageEnglish);
+    EXPECT_EQ(window->menuItem(MenuId::RepeatsValue)->text(), QStringLiteral("Repeats:5"));
+    window.reset();
+    EXPECT_EQ(fileNow()->readNumEntry("playRepeats", 0), 5);
+    EXPECT_EQ(fileNow()->readNumEntry("playVolume", 0), 40);
+}
+
+// The player asks its custom rate through the hook the window installs: the number entry.
+TEST_F(CommandsTest, PlayerNumbersComeFromTheNumberEntry)
+{
+    QString caption;
+    apptest::ModalAnswer<ZTInteger> answer([&](ZTInteger* d) {
+        caption = d->windowTitle();
+        d->findChild<QLineEdit*>()->setText(QStringLiteral("25"));
+        d->accept();
+    });
+    int value = 0;
+    EXPECT_TRUE(zt::askInteger(QStringLiteral("Frames per Second"), QStringLiteral("Enter fps (1..1000)"), 1, 1, 100, value));
+    EXPECT_EQ(caption, QStringLiteral("Frames per Second"));
+    EXPECT_EQ(value, 25);
 }
