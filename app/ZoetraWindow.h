@@ -7,9 +7,11 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include "PlaySettings.h"
 #include "ProjectWindow.h"
@@ -83,7 +85,7 @@ public:
     MainSettings* mainSettings() override { return &mainSet; }
     QTreeWidget* frameView() override { return frames; }
     QTreeWidget* projectView() override { return projects; }
-    void clearCurrentProject() override { current = nullptr; }
+    void clearCurrentProject() override;
     int lastNoColumnWidth() override { return noColumnWidth; }
     int lastDataSizeColumnWidth() override { return dataSizeColumnWidth; }
     int imagesLoaded() override { return loadedImages; }
@@ -106,6 +108,17 @@ public:
 
     void showFrame();
     void disableMain();
+
+    // Opening and switching projects
+    // Adds the file: appended as one more picture to every open picture project whose loader
+    // takes it, else opened as a new project. With `multi` false it runs its own progress.
+    void loadProject(const char* path, bool multi);
+    void setCurrentProject(Project* p);
+    void addAndInitFrames();
+    void timeFrames(Project* p);
+    void linkFrames(Project* p);
+    // The file dialog's filters, in their order.
+    static QStringList openFilters();
     void enableMain();
 
 public slots:
@@ -201,11 +214,15 @@ private:
     int currentFramePosition() const;
     void runPlayer(PlaySettings& settings, bool markBusy);
     void setTimeMode(int value);
-    void showProjectTimes();
     void setTitlebarMode(int mode);
     void togglePlaySwitch(int32_t PlaySettings::*field, int item);
     void togglePlaySwitch(uint8_t PlaySettings::*field, int item);
     void changePlayCount(int caption, int promptText, long maximum, int32_t PlaySettings::*field, int item, int label);
+    void loadPictureRun(const std::string& first);
+    bool appendPicture(Project* p, const char* path);
+    void showStreamNotice(Project* p);
+    // Shows frame `number` (from 1) of the current project in the preview.
+    void setPreviewFrame(int number);
 
     // Tool bar
     QToolButton* openBtn = nullptr;
@@ -237,6 +254,7 @@ private:
     Preview* previewPanel = nullptr;
     Project* current = nullptr;
     int loadedImages = 0;
+    bool loading = false; // a load runs: nothing opens or closes projects inside it
     int dataSizeColumnWidth = 0;
     int noColumnWidth = 0;
     int soundSizeColumnWidth = 0;

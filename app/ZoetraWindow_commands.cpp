@@ -137,18 +137,13 @@ void ZoetraWindow::setTimeMode(int value)
         mainSet.timeSystem = value;
         current->timeSystem = value;
         current->dirty = true;
-        showProjectTimes();
+        setCurrentProject(current);
     }
     mainSet.timeSystem = value;
     setMenuItemChecked(MenuId::ThousandthSec, value == 1);
     setMenuItemChecked(MenuId::HhMmSsMs, value == 0);
     setMenuItemChecked(MenuId::HhMmSsFf, value == 2);
     stopProgress();
-}
-
-// Shows the current project's frame times again in the time mode just set.
-void ZoetraWindow::showProjectTimes()
-{
 }
 
 void ZoetraWindow::thousandthSec()
