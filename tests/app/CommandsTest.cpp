@@ -7,6 +7,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -23,7 +28,11 @@
 #include "PlayerLauncher.h"
 #include "QFontDialog.h"
 #include "TestInstallRoot.h"
+#include "ProjectInfoDialog.h"
+#include "Project.h"
 #include "ZTInteger.h"
+#include "ZTPalette.h"
+#include "dlgen.h"
 #include "ZoetraWindow.h"
 #include "language.h"
 #include "platform/Warnings.h"
@@ -31,22 +40,39 @@
 
 namespace {
 
-// Stands in for the player: records what each player was made with.
+// Stands in for the player: records what each player was made with and runs `during` while
+// the player would run.
 class RecordingPlayers {
 public:
     struct Made {
         PlaySettings settings;
+        const PlaySettings* given; // the record the player was handed
         QByteArray caption;
+        QByteArray path;
+        ProjectData* projectData;
+        int fd;
+    };
+    class FakePlayer : public zt::Player {
+    public:
+        explicit FakePlayer(std::function<void()> run) : run(std::move(run)) {}
+        int exec() override
+        {
+            if (run)
+                run();
+            return 0;
+        }
+        std::function<void()> run;
     };
     RecordingPlayers()
     {
         previous = zt::setPlayerFactory([this](const zt::PlayRequest& r) -> std::unique_ptr<zt::Player> {
-            made.push_back({*r.settings, r.caption});
-            return nullptr;
+            made.push_back({*r.settings, r.settings, r.caption, r.path, r.projectData, r.fd});
+            return std::make_unique<FakePlayer>(during);
         });
     }
     ~RecordingPlayers() { zt::setPlayerFactory(previous); }
     std::vector<Made> made;
+    std::function<void()> during;
 
 private:
     zt::PlayerFactory previous;
@@ -394,4 +420,189 @@ TEST_F(CommandsTest, PlayerNumbersComeFromTheNumberEntry)
     EXPECT_TRUE(zt::askInteger(QStringLiteral("Frames per Second"), QStringLiteral("Enter fps (1..1000)"), 1, 1, 100, value));
     EXPECT_EQ(caption, QStringLiteral("Frames per Second"));
     EXPECT_EQ(value, 25);
+}
+
+namespace {
+
+// The commands with a DL animation of five frames open in the window.
+class ProjectCommandsTest : public CommandsTest {
+protected:
+    void SetUp() override
+    {
+        CommandsTest::SetUp();
+        root = std::make_unique<zt::test::TestInstallRoot>();
+        root->addModule(zt::test::builtModule("libldranim.so"));
+        dlgen::Animation anim;
+        anim.format = 1; // four pictures a screen
+        anim.screens = 2;
+        anim.showAll(5);
+        file = (files.path() + QStringLiteral("/five.dl")).toStdString();
+        ASSERT_TRUE(dlgen::writeFile(anim, file));
+        window->loadProject(file.c_str(), false);
+        project = window->currentProject();
+        ASSERT_NE(project, nullptr);
+        ASSERT_EQ(window->frameView()->topLevelItemCount(), 5);
+    }
+    void TearDown() override
+    {
+        window->closeAll();
+        CommandsTest::TearDown();
+        root.reset();
+    }
+    void setCurrentRow(int row)
+    {
+        QTreeWidget* f = window->frameView();
+        f->setCurrentItem(row < 0 ? nullptr : f->topLevelItem(row));
+    }
+
+    QTemporaryDir files;
+    std::unique_ptr<zt::test::TestInstallRoot> root;
+    std::string file;
+    Project* project = nullptr;
+};
+
+} // namespace
+
+TEST_F(ProjectCommandsTest, PlayProjectHandsACopyStartingAtFrameOne)
+{
+    RecordingPlayers players;
+    bool busyWhilePlaying = false;
+    QString infoWhilePlaying;
+    players.during = [&] {
+        busyWhilePlaying = window->isBusy();
+        infoWhilePlaying = window->statusInfoText()->text();
+        // Neither Play Project nor Show Frame nor Show Palette starts while it plays.
+        window->playProject();
+        window->showFrames();
+        window->showPalette();
+    };
+    setCurrentRow(3);
+    const PlaySettings before = *window->playSettings();
+    trigger(MenuId::PlayProject);
+
+    ASSERT_EQ(players.made.size(), 1u);
+    const auto& m = players.made[0];
+    EXPECT_EQ(m.settings.startFrame, 1);
+    EXPECT_NE(m.given, window->playSettings());
+    EXPECT_EQ(m.settings.volume, before.volume);
+    EXPECT_EQ(m.settings.titlebarMode, before.titlebarMode);
+    EXPECT_EQ(m.settings.autostart, before.autostart);
+    EXPECT_EQ(m.caption, QByteArray::fromStdString(file));
+    EXPECT_EQ(m.path, QByteArray::fromStdString(file));
+    EXPECT_EQ(m.projectData, &project->projectData);
+    EXPECT_EQ(m.fd, project->fd);
+    EXPECT_EQ(window->playSettings()->startFrame, before.startFrame);
+
+    EXPECT_TRUE(busyWhilePlaying);
+    EXPECT_EQ(infoWhilePlaying, QStringLiteral("Showing Project ..."));
+    EXPECT_FALSE(window->isBusy());
+    EXPECT_EQ(window->statusInfoText()->text(), QString());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(ProjectCommandsTest, ShowFrameStartsAtTheCurrentRowWithoutAutostart)
+{
+    RecordingPlayers players;
+    bool busyWhileShowing = true;
+    players.during = [&] { busyWhileShowing = window->isBusy(); };
+    ASSERT_TRUE(checked(MenuId::Autostart));
+    ASSERT_TRUE(checked(MenuId::ProjectTitle));
+    const struct {
+        int row; // -1: no current row
+        int startFrame;
+    } cases[] = {{2, 3}, {0, 1}, {4, 5}, {-1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        players.made.clear();
+        setCurrentRow(c.row);
+        trigger(MenuId::ShowFrames);
+        ASSERT_EQ(players.made.size(), 1u);
+        EXPECT_EQ(players.made[0].settings.startFrame, c.startFrame);
+        EXPECT_EQ(players.made[0].settings.autostart, 0);
+        EXPECT_EQ(players.made[0].settings.titlebarMode, 2);
+        EXPECT_FALSE(busyWhileShowing);
+    }
+    EXPECT_EQ(window->playSettings()->autostart, 1);
+    EXPECT_EQ(window->playSettings()->titlebarMode, 1);
+
+    // With Full Screen checked no player opens.
+    trigger(MenuId::FullScreen);
+    players.made.clear();
+    setCurrentRow(2);
+    trigger(MenuId::ShowFrames);
+    EXPECT_TRUE(players.made.empty());
+    // Play Project takes the same road either way: the player reads full screen from its copy.
+    trigger(MenuId::PlayProject);
+    ASSERT_EQ(players.made.size(), 1u);
+    EXPECT_EQ(players.made[0].settings.fullScreen, 1);
+}
+
+TEST_F(ProjectCommandsTest, ShowPaletteShowsTheProjectPaletteViewOnly)
+{
+    setCurrentRow(2);
+    unsigned char* palette = reinterpret_cast<unsigned char*>(project->projectData.palette);
+    const QByteArray before(reinterpret_cast<const char*>(palette), 1024);
+    QString caption;
+    bool okEnabled = true;
+    QColor cell;
+    apptest::ModalAnswer<ZTPalette> answer([&](ZTPalette* d) {
+        caption = d->windowTitle();
+        for (auto* b : d->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Ok"))
+                okEnabled = b->isEnabled();
+        cell = d->grid()->grab().toImage().pixelColor(palettegrid::cellRect(9).center());
+        // An edit left with Escape does not stay in the project.
+        d->slotPaletteClicked(9);
+        d->findChildren<QSpinBox*>().value(0)->setValue(palette[36] ^ 0x80);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(d, &key);
+    });
+    trigger(MenuId::ShowPalette);
+    ASSERT_TRUE(answer.wasAnswered());
+    EXPECT_EQ(caption, QStringLiteral("Palette for Frame 3"));
+    EXPECT_FALSE(okEnabled);
+    EXPECT_EQ(cell, QColor(palette[36], palette[37], palette[38]));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(palette), 1024), before);
+    EXPECT_EQ(window->statusInfoText()->text(), QString());
+}
+
+TEST_F(ProjectCommandsTest, TimeModeRecomputesTheProjectsTimesOnlyWhenItChanges)
+{
+    const QString before = window->frameView()->topLevelItem(0)->text(2);
+    trigger(MenuId::ThousandthSec); // the mode the project shows already
+    EXPECT_FALSE(project->dirty);
+    EXPECT_TRUE(checked(MenuId::ThousandthSec));
+    EXPECT_EQ(window->frameView()->topLevelItem(0)->text(2), before);
+
+    trigger(MenuId::HhMmSsMs);
+    EXPECT_EQ(project->timeSystem, 0);
+    EXPECT_EQ(window->mainSettings()->timeSystem, 0);
+    EXPECT_TRUE(checked(MenuId::HhMmSsMs));
+    EXPECT_FALSE(checked(MenuId::ThousandthSec));
+    // The times are computed again: each frame's start in the new form.
+    EXPECT_EQ(window->frameView()->topLevelItem(0)->text(2), QStringLiteral("00:00:00:000"));
+    EXPECT_EQ(window->frameView()->topLevelItem(1)->text(2), QStringLiteral("00:00:00:040"));
+}
+
+TEST_F(ProjectCommandsTest, ProjectInformationForTheCurrentProject)
+{
+    QString name;
+    apptest::ModalAnswer<ProjectInfoDialog> answer([&](ProjectInfoDialog* d) {
+        name = d->objectName();
+        d->accept();
+    });
+    trigger(MenuId::ProjectInfo);
+    EXPECT_TRUE(answer.wasAnswered());
+    EXPECT_EQ(name, QStringLiteral("project info dialog"));
+}
+
+TEST_F(ProjectCommandsTest, ExitClosesEveryProjectAndEndsTheEventLoop)
+{
+    window->loadProject(file.c_str(), false);
+    ASSERT_EQ(window->projectView()->topLevelItemCount(), 2);
+    QTimer::singleShot(0, [this] { trigger(MenuId::Exit); });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); }); // a loop that did not end
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(window->projectView()->topLevelItemCount(), 0);
+    EXPECT_EQ(window->currentProject(), nullptr);
 }
