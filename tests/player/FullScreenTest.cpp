@@ -109,13 +109,15 @@ TEST(FullScreenDisplay, TheScreensDepthChoosesItsPixelFormat)
         {"24 bits with zero pad bytes", "depth=24", true, FOURCC_BGRA, 4},
         {"32 bits", "depth=32", true, FOURCC_BGRA, 4},
         {"24 bits on banked hardware", "depth=24,fill=packed,bank=65536", true, FOURCC_BGRA, 4},
+        // Samples of the layout would reach 3 MB into 2 MB of video memory: they stop at its end.
+        {"24 bits, less memory than the samples reach", "depth=24,ram=2048", true, FOURCC_BGRA, 4},
         {"15 bits", "depth=15", false, 0, 1},
         {"8 bits", "depth=8", false, 0, 1},
     };
     PictureProject project(FOURCC_LUT8, 320, 200, PictureProject::frames(1));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ProbedFrameBuffer fb("ram=4096," + c.settings);
+        ProbedFrameBuffer fb(c.settings.find("ram=") == std::string::npos ? "ram=4096," + c.settings : c.settings);
         ZTFullScreen fs(project.data());
         EXPECT_EQ(fs.initialize(2, 2), c.ready);
         EXPECT_EQ(fs.screenBytesPerPixel(), c.bytesPerPixel);
