@@ -19,13 +19,6 @@ uint32_t FakeClock::wallMs()
     return reading;
 }
 
-template <>
-Clock*& installedService<Clock>()
-{
-    static Clock* installed = nullptr;
-    return installed;
-}
-
 Clock& clock()
 {
     static MonotonicClock real;

@@ -17,13 +17,6 @@ std::unique_ptr<FullScreenPlatform> makeFullScreenPlatformFromEnvironment()
     return makeXlibDgaPlatform();
 }
 
-template <>
-FullScreenPlatform*& installedService<FullScreenPlatform>()
-{
-    static FullScreenPlatform* installed = nullptr;
-    return installed;
-}
-
 FullScreenPlatform& fullScreenPlatform()
 {
     if (FullScreenPlatform* installed = installedService<FullScreenPlatform>())

@@ -43,13 +43,6 @@ pid_t FailingForkProcess::fork()
     return -1;
 }
 
-template <>
-Process*& installedService<Process>()
-{
-    static Process* installed = nullptr;
-    return installed;
-}
-
 Process& process()
 {
     static SystemProcess real;

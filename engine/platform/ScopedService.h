@@ -12,10 +12,14 @@
 
 namespace zt::platform {
 
-// The replacement installed for a service, null for its default. Each service declares and
-// defines its own specialisation next to its accessor.
+// The replacement installed for a service, null for its default; the service's accessor
+// answers it when there is one.
 template <class Service>
-Service*& installedService();
+Service*& installedService()
+{
+    static Service* installed = nullptr;
+    return installed;
+}
 
 template <class Service>
 class ScopedService {

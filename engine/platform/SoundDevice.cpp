@@ -16,13 +16,6 @@ std::unique_ptr<SoundDevice> makeSoundDeviceFromEnvironment()
     return std::make_unique<OssSoundDevice>();
 }
 
-template <>
-SoundDevice*& installedService<SoundDevice>()
-{
-    static SoundDevice* installed = nullptr;
-    return installed;
-}
-
 SoundDevice& soundDevice()
 {
     if (SoundDevice* installed = installedService<SoundDevice>())
