@@ -21,9 +21,7 @@ uint32_t FakeClock::wallMs()
 
 Clock& clock()
 {
-    static MonotonicClock real;
-    Clock* installed = installedService<Clock>();
-    return installed ? *installed : real;
+    return installedOrDefault<Clock>([] { return std::make_unique<MonotonicClock>(); });
 }
 
 } // namespace zt::platform

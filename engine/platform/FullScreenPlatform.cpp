@@ -19,10 +19,7 @@ std::unique_ptr<FullScreenPlatform> makeFullScreenPlatformFromEnvironment()
 
 FullScreenPlatform& fullScreenPlatform()
 {
-    if (FullScreenPlatform* installed = installedService<FullScreenPlatform>())
-        return *installed;
-    static const std::unique_ptr<FullScreenPlatform> fallback = makeFullScreenPlatformFromEnvironment();
-    return *fallback;
+    return installedOrDefault<FullScreenPlatform>(makeFullScreenPlatformFromEnvironment);
 }
 
 } // namespace zt::platform

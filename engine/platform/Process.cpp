@@ -45,9 +45,7 @@ pid_t FailingForkProcess::fork()
 
 Process& process()
 {
-    static SystemProcess real;
-    Process* installed = installedService<Process>();
-    return installed ? *installed : real;
+    return installedOrDefault<Process>([] { return std::make_unique<SystemProcess>(); });
 }
 
 } // namespace zt::platform

@@ -8,6 +8,7 @@
 // replacement alive while the guard lives.
 #pragma once
 
+#include <memory>
 #include <utility>
 
 namespace zt::platform {
@@ -19,6 +20,17 @@ Service*& installedService()
 {
     static Service* installed = nullptr;
     return installed;
+}
+
+// What a service's accessor answers: the installed replacement, else the default, which
+// `makeDefault` builds once, when it is first needed.
+template <class Service, class MakeDefault>
+Service& installedOrDefault(MakeDefault makeDefault)
+{
+    if (Service* installed = installedService<Service>())
+        return *installed;
+    static const std::unique_ptr<Service> fallback = makeDefault();
+    return *fallback;
 }
 
 template <class Service>

@@ -18,10 +18,7 @@ std::unique_ptr<SoundDevice> makeSoundDeviceFromEnvironment()
 
 SoundDevice& soundDevice()
 {
-    if (SoundDevice* installed = installedService<SoundDevice>())
-        return *installed;
-    static const std::unique_ptr<SoundDevice> fallback = makeSoundDeviceFromEnvironment();
-    return *fallback;
+    return installedOrDefault<SoundDevice>(makeSoundDeviceFromEnvironment);
 }
 
 } // namespace zt::platform
