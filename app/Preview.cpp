@@ -356,6 +356,31 @@ void Preview::updateText()
     } else {
         positionText->setText(QString::fromLatin1(time->timeCodeToHHMMSS(position)));
     }
+    fitLabels();
+}
+
+void Preview::fitLabels()
+{
+    // The labels were sized for their first texts; a time or a frame number wider than those
+    // would be cut off. They grow, never shrink, so the row does not jump from frame to frame.
+    bool grown = false;
+    for (QLabel* label : {frameText, positionText}) {
+        const QSize wanted = label->sizeHint().expandedTo(label->minimumSize());
+        if (wanted != label->minimumSize()) {
+            label->setMinimumSize(wanted);
+            grown = true;
+        }
+    }
+    if (!grown)
+        return;
+    const QSize row = labels->minimumSizeHint();
+    labels->setGeometry((width() - row.width()) / 2, labels->y(), row.width(), row.height());
+}
+
+QSize Preview::sizeHint() const
+{
+    const int used = labels->minimumSizeHint().height() + previewSlider->minimumHeight();
+    return {kLogoWidth * 3 / 2, kLogoHeight + used + 40};
 }
 
 void Preview::scrollToFrame()

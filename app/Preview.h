@@ -83,6 +83,9 @@ public:
     QWidget* labelRow() const { return labels; }
     const QPixmap& soundCanvas() const { return soundPicture; }
 
+    // Room for the logo at its own size, with the label row and the slider.
+    QSize sizeHint() const override;
+
 public slots:
     void slotSliderChanged(int value);
     void slotCopyToClipboard();
@@ -103,6 +106,8 @@ private:
     void drawAudio(const FrameData* record);
     // Frames the project really has: its frame count, 0 without a project.
     int frameCount() const;
+    // Grows the frame and position labels to their texts, and the label row with them.
+    void fitLabels();
     uint32_t positionBefore(int frame) const;
 
     QLabel* frameText = nullptr;

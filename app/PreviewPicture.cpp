@@ -110,12 +110,6 @@ void bufferToImage(QImage& image, uint32_t colorSpace, const DisplayData& buffer
         image = QImage();
         return;
     }
-    const QImage::Format format = imageFormat(colorSpace);
-    if (image.format() != format || image.width() != imageWidth || image.height() != imageHeight)
-        image = QImage(imageWidth, imageHeight, format);
-    if (image.isNull())
-        return;
-
     const int bytesPerPixel = colorSpace == FOURCC_LUT8 ? 1 : colorSpace == FOURCC_BGR3 ? 3 : 2;
     // Palette pictures and blue-green-red bytes are pictures the toolkit reads as they are: the
     // image looks at the buffer through its stride instead of copying it. Valid as long as the
@@ -134,6 +128,13 @@ void bufferToImage(QImage& image, uint32_t colorSpace, const DisplayData& buffer
         }
         return;
     }
+    // Decided before allocating: a picture the image only looks at needs no storage of its own.
+    const QImage::Format format = imageFormat(colorSpace);
+    if (image.format() != format || image.width() != imageWidth || image.height() != imageHeight ||
+        image.constBits() == buffer.pixels)
+        image = QImage(imageWidth, imageHeight, format);
+    if (image.isNull())
+        return;
     // Only what the buffer really holds is read: its rows may be shorter or fewer than the
     // image's when a loader describes its pictures inconsistently.
     const int columns = int(std::min<uint64_t>(uint64_t(imageWidth), buffer.bytesPerLine / bytesPerPixel));

@@ -247,6 +247,33 @@ TEST_F(PreviewTest, LabelTexts)
     EXPECT_EQ(panel->positionLabel()->text(), "--:--:---");
 }
 
+TEST_F(PreviewTest, LabelsShowTheirWholeText)
+{
+    // Frame 3 of frames lasting 3723.456 s starts at 2 h 4 min 6.912 s: a text wider than the
+    // "--:--:--:---" the label first held in most fonts.
+    load("width=64\nheight=48\nframes=3\ntimecode=3723456\n");
+    panel->setFrame(3, false);
+    QLabel* label = panel->positionLabel();
+    ASSERT_EQ(label->text(), "02:04:06:912");
+    EXPECT_GE(label->width(), label->sizeHint().width()) << "the time is cut off";
+    const QRect row = panel->labelRow()->geometry();
+    EXPECT_LE(label->geometry().right(), row.width() - 1);
+    EXPECT_GE(row.left(), 0);
+    EXPECT_LE(row.right(), panel->width() - 1);
+    EXPECT_LE(std::abs(row.left() - (panel->width() - 1 - row.right())), 1) << "the row stays centred";
+}
+
+TEST_F(PreviewTest, MainWindowGivesTheLogoItsOwnSize)
+{
+    // A main window as the program first opens it, without sizes the user gave the splitter.
+    window = std::make_unique<ZoetraWindow>(false);
+    window->resize(1000, 800);
+    window->show();
+    Preview* fresh = window->previewWidget();
+    ASSERT_TRUE(apptest::waitFor([&] { return fresh->videoWidget()->isVisible(); }, 2000));
+    EXPECT_EQ(fresh->videoWidget()->size(), QSize(240, 180));
+}
+
 TEST_F(PreviewTest, SliderShowsItsFrameAndSelectsItsRowOnce)
 {
     Project* p = load("width=8\nheight=8\nframes=30\ntimecode=40\n");
@@ -423,9 +450,9 @@ TEST_F(PreviewTest, SavePopupEntriesCarryTheirIds)
         ASSERT_NE(menus[m]->menu(), nullptr);
         const QList<QAction*> entries = menus[m]->menu()->actions();
         ASSERT_EQ(entries.size(), qsizetype(expected[m].size()));
-        for (size_t i = 0; i < entries.size(); ++i) {
-            EXPECT_EQ(entries[i]->data().toInt(), expected[m][i].first);
-            EXPECT_EQ(entries[i]->text(), expected[m][i].second);
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i]->data().toInt(), expected[m][size_t(i)].first);
+            EXPECT_EQ(entries[i]->text(), expected[m][size_t(i)].second);
         }
     }
     EXPECT_EQ(panel->popupMenu()->parentWidget(), nullptr);
