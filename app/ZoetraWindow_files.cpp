@@ -319,8 +319,14 @@ bool ZoetraWindow::appendPicture(Project* p, const char* path)
         p->terminateChain(last ? last->frameData() : nullptr);
         if (!last)
             pd.frames = nullptr;
-        // The preview was emptied for the picture; it shows its project again.
-        if (current && current->projectData.kind == KIND_PICTURE)
+        if (p != current) {
+            // The new frame's row brought rows for all of its project's frames into the list,
+            // which shows another project.
+            const QSignalBlocker blocker(frames);
+            zt::removeFrameRows(*p, frames);
+        }
+        // The preview was emptied for the picture; it shows the current project again.
+        if (current)
             setPreviewProject(current);
         return false;
     }
