@@ -29,6 +29,7 @@
 #include "ProjectIcons.h"
 #include "ProjectViewItem.h"
 #include "SeqName.h"
+#include "ZTNotify.h"
 #include "language.h"
 #include "ztconfig.h"
 
@@ -46,8 +47,11 @@ enum Text {
     RemovingProject = 143,
     RemovingProjects = 144,
     PictureList = 171,
+    StreamNotice = 172,
     SettingAttributes = 176,
 };
+
+const char* const kMpegNoticeKey = "notifyMPEG";
 
 enum Column { NumberColumn = 1, TimeColumn = 2, DataSizeColumn = 4, SoundSizeColumn = 5 };
 
@@ -542,8 +546,15 @@ void ZoetraWindow::linkFrames(Project* p)
         zt::linkFrames(*p, frames);
 }
 
-// The stream notice needs the notice dialog; it is shown once that dialog is part of the window.
-void ZoetraWindow::showStreamNotice(Project*) {}
+void ZoetraWindow::showStreamNotice(Project* p)
+{
+    if (!zt::isMpegStream(p->projectData) || config->hasKey(kMpegNoticeKey))
+        return;
+    projects->repaint();
+    auto* notice = new ZTNotify(this, StreamNotice, 3, kMpegNoticeKey, config.get());
+    notice->exec();
+    delete notice;
+}
 
 void ZoetraWindow::clearCurrentProject()
 {
