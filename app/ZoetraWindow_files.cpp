@@ -197,8 +197,9 @@ void ZoetraWindow::fileOpen()
     dialog->setObjectName(QStringLiteral("file open dialog"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setModal(true);
+    // The setting holds the folder's bytes as the file system names it.
     if (config->hasKey("LoaderPath"))
-        dialog->setDirectory(config->readEntry("LoaderPath"));
+        dialog->setDirectory(QFile::decodeName(config->readEntry("LoaderPath").toLatin1()));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilters(openFilters());
     dialog->setWindowTitle(localText(SelectProject));
