@@ -1,5 +1,6 @@
 #include "FrameRows.h"
 
+#include <QSet>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -132,6 +133,18 @@ void timeFrames(Project& p, int32_t mode, ZTTime& time)
     }
     default:
         break;
+    }
+}
+
+void removeFrameRows(Project& p, QTreeWidget* list)
+{
+    if (!list)
+        return;
+    const QSet<const Frame*> own(p.frameList.cbegin(), p.frameList.cend());
+    for (int r = list->topLevelItemCount() - 1; r >= 0; --r) {
+        QTreeWidgetItem* item = list->topLevelItem(r);
+        if (item && item->type() == QTreeWidgetItem::UserType && own.contains(static_cast<FrameViewItem*>(item)->frame()))
+            delete item;
     }
 }
 

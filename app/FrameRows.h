@@ -40,6 +40,9 @@ void recreateFrameRows(Project& p);
 // at the frame rate) and the project's total time text; another mode changes nothing.
 void timeFrames(Project& p, int32_t mode, ZTTime& time);
 
+// Deletes the rows of the project's frames from the list, whatever else the list shows.
+void removeFrameRows(Project& p, QTreeWidget* list);
+
 // Links the project's records in the order of the list's rows and ends the chain with the
 // project's loop-frame records (or null). The list must show the project's rows.
 void linkFrames(Project& p, QTreeWidget* list);

@@ -1,5 +1,9 @@
 #include "ProjectControls.h"
 
+#include <QByteArray>
+
+#include <cstring>
+
 #include "language.h"
 
 namespace zt {
@@ -22,6 +26,12 @@ ProjectControls projectControlsFor(const ProjectData& pd)
     c.sort = !delta;
     c.removeFrames = !delta && pd.kind != KIND_ANIMATION;
     return c;
+}
+
+bool isMpegStream(const ProjectData& pd)
+{
+    const size_t length = strnlen(pd.name, sizeof pd.name);
+    return length == 4 && qstrnicmp(pd.name, "MPEG", 4) == 0;
 }
 
 ColumnPlan columnPlanFor(int32_t kind, int32_t timeSystem, uint32_t hasAudio, const QString& totalTimeText)

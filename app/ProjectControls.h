@@ -24,6 +24,10 @@ struct ProjectControls {
 // spoil every later picture, so neither is offered for one; animations keep all frames.
 ProjectControls projectControlsFor(const ProjectData& pd);
 
+// Whether the project comes through the loader named "MPEG" (in any case), whose streams get a
+// notice when they become current.
+bool isMpegStream(const ProjectData& pd);
+
 // Frame-list columns: 0 icon, 1 number or name, 2 time, 3 compression, 4 image size,
 // 5 sound size.
 struct ColumnPlan {

@@ -29,6 +29,7 @@
 #include "ProjectIcons.h"
 #include "ProjectViewItem.h"
 #include "SeqName.h"
+#include "ZTNotify.h"
 #include "language.h"
 #include "ztconfig.h"
 
@@ -46,8 +47,11 @@ enum Text {
     RemovingProject = 143,
     RemovingProjects = 144,
     PictureList = 171,
+    StreamNotice = 172,
     SettingAttributes = 176,
 };
+
+const char* const kMpegNoticeKey = "notifyMPEG";
 
 enum Column { NumberColumn = 1, TimeColumn = 2, DataSizeColumn = 4, SoundSizeColumn = 5 };
 
@@ -193,8 +197,9 @@ void ZoetraWindow::fileOpen()
     dialog->setObjectName(QStringLiteral("file open dialog"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setModal(true);
+    // The setting holds the folder's bytes as the file system names it.
     if (config->hasKey("LoaderPath"))
-        dialog->setDirectory(config->readEntry("LoaderPath"));
+        dialog->setDirectory(QFile::decodeName(config->readEntry("LoaderPath").toLatin1()));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilters(openFilters());
     dialog->setWindowTitle(localText(SelectProject));
@@ -319,8 +324,14 @@ bool ZoetraWindow::appendPicture(Project* p, const char* path)
         p->terminateChain(last ? last->frameData() : nullptr);
         if (!last)
             pd.frames = nullptr;
-        // The preview was emptied for the picture; it shows its project again.
-        if (current && current->projectData.kind == KIND_PICTURE)
+        if (p != current) {
+            // The new frame's row brought rows for all of its project's frames into the list,
+            // which shows another project.
+            const QSignalBlocker blocker(frames);
+            zt::removeFrameRows(*p, frames);
+        }
+        // The preview was emptied for the picture; it shows the current project again.
+        if (current)
             setPreviewProject(current);
         return false;
     }
@@ -536,8 +547,15 @@ void ZoetraWindow::linkFrames(Project* p)
         zt::linkFrames(*p, frames);
 }
 
-// The stream notice needs the notice dialog; it is shown once that dialog is part of the window.
-void ZoetraWindow::showStreamNotice(Project*) {}
+void ZoetraWindow::showStreamNotice(Project* p)
+{
+    if (!zt::isMpegStream(p->projectData) || config->hasKey(kMpegNoticeKey))
+        return;
+    projects->repaint();
+    auto* notice = new ZTNotify(this, StreamNotice, 3, kMpegNoticeKey, config.get());
+    notice->exec();
+    delete notice;
+}
 
 void ZoetraWindow::clearCurrentProject()
 {

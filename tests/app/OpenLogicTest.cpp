@@ -2,6 +2,7 @@
 // frame rate, the codec name, the enabled commands and the frame list's columns per project.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "FrameRows.h"
@@ -167,4 +168,23 @@ TEST(ColumnPlan, HeadersAndColumnsPerKind)
         }
         EXPECT_EQ(plan.header2, c.header2) << what;
     }
+}
+
+TEST(ProjectControls, OnlyTheMpegLoadersStreamsGetTheNotice)
+{
+    struct Case {
+        const char* name;
+        bool notice;
+    };
+    const Case cases[] = {
+        {"MPEG", true}, {"mpeg", true}, {"Mpeg", true}, {"MPEG-I", false}, {"MPE", false}, {"", false}, {"DL", false},
+    };
+    for (const Case& c : cases) {
+        ProjectData pd{};
+        std::strncpy(pd.name, c.name, sizeof pd.name);
+        EXPECT_EQ(zt::isMpegStream(pd), c.notice) << c.name;
+    }
+    ProjectData full{};
+    std::memset(full.name, 'M', sizeof full.name); // no end inside the field
+    EXPECT_FALSE(zt::isMpegStream(full));
 }
