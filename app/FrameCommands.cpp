@@ -1,0 +1,470 @@
+#include "FrameCommands.h"
+
+#include <QAbstractItemModel>
+#include <QByteArray>
+#include <QFile>
+#include <QItemSelection>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "Frame.h"
+#include "FrameViewItem.h"
+#include "Project.h"
+#include "ZTDecoder.h"
+
+namespace zt {
+namespace {
+
+// A loader's codec table is outside data: a table without its end entry must not be walked
+// into the rest of memory, and a name need not end where it should.
+constexpr int kMaxCodecEntries = 1024;
+constexpr size_t kMaxCodecName = 256;
+
+const char* pathOf(const Frame* f)
+{
+    const char* path = const_cast<Frame*>(f)->frameData()->sourcePath;
+    return path ? path : "";
+}
+
+// Rows go back in one after another; a sorted list would re-sort on every one of them.
+class SortingPause {
+public:
+    explicit SortingPause(QTreeWidget* list) : list(list), wasSorting(list && list->isSortingEnabled())
+    {
+        if (wasSorting)
+            list->setSortingEnabled(false);
+    }
+    ~SortingPause()
+    {
+        if (wasSorting)
+            list->setSortingEnabled(true);
+    }
+    SortingPause(const SortingPause&) = delete;
+    SortingPause& operator=(const SortingPause&) = delete;
+
+private:
+    QTreeWidget* list;
+    bool wasSorting;
+};
+
+Frame* frameOfRow(QTreeWidgetItem* item)
+{
+    auto* row = dynamic_cast<FrameViewItem*>(item);
+    return row ? row->frame() : nullptr;
+}
+
+// Rows first..last (0-based, inclusive) as one selection range over all columns.
+QItemSelectionRange rowRange(QAbstractItemModel* model, int first, int last)
+{
+    const int lastColumn = std::max(0, model->columnCount() - 1);
+    return QItemSelectionRange(model->index(first, 0), model->index(last, lastColumn));
+}
+
+// Reads exactly `size` bytes at `offset` of `fd` into `block`.
+bool readBlock(int fd, uint32_t offset, void* block, uint32_t size)
+{
+    if (fd < 0 || ::lseek(fd, off_t(offset), SEEK_SET) != off_t(offset))
+        return false;
+    auto* at = static_cast<uint8_t*>(block);
+    uint32_t left = size;
+    while (left > 0) {
+        const ssize_t got = ::read(fd, at, left);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        at += got;
+        left -= uint32_t(got);
+    }
+    return true;
+}
+
+// Holds one block of a record in memory. False when it could not be had or read.
+bool cacheBlock(int fd, uint32_t offset, uint32_t size, void*& slot)
+{
+    void* block = std::malloc(size);
+    if (!block)
+        return false;
+    // The block counts as held even when its read fails, so the uncaching that follows frees it.
+    slot = block;
+    return readBlock(fd, offset, block, size);
+}
+
+// The descriptor a record's bytes come from. A picture project closed its file after loading;
+// each picture is read from its own file (a picture without its own path is part of the file
+// the project was opened from).
+class BlockSource {
+public:
+    explicit BlockSource(Project& project) : project(project) {}
+    ~BlockSource() { closeOwn(); }
+    BlockSource(const BlockSource&) = delete;
+    BlockSource& operator=(const BlockSource&) = delete;
+
+    int descriptorFor(const FrameData& record)
+    {
+        if (project.projectData.kind != KIND_PICTURE)
+            return project.fd;
+        const char* path = record.sourcePath && record.sourcePath[0] ? record.sourcePath : project.path.constData();
+        if (own >= 0 && ownPath == path)
+            return own;
+        closeOwn();
+        ownPath = path;
+        own = ::open(path, O_RDONLY | O_CLOEXEC);
+        return own;
+    }
+
+private:
+    void closeOwn()
+    {
+        if (own >= 0)
+            ::close(own);
+        own = -1;
+    }
+
+    Project& project;
+    QByteArray ownPath;
+    int own = -1;
+};
+
+// Every record whose blocks the cache holds: the frames, then the loop-frame records, which the
+// player reads as frames too and which then find no read buffer either.
+std::vector<FrameData*> cachedRecords(Project& project)
+{
+    std::vector<FrameData*> records;
+    for (Frame* f = project.frameHead; f; f = f->nextFrame())
+        records.push_back(f->frameData());
+    for (const auto& loop : project.loopRecords)
+        records.push_back(loop.get());
+    return records;
+}
+
+int cache(Project& project)
+{
+    ProjectData& pd = project.projectData;
+    pd.cached = 1;
+    if (pd.readBuffer && pd.readBufferSize != 0) {
+        std::free(pd.readBuffer);
+        pd.readBuffer = nullptr;
+    }
+    BlockSource source(project);
+    for (FrameData* record : cachedRecords(project)) {
+        if (record->extraSize != 0 && record->extraFileOffset != 0 && !record->extraData) {
+            if (!cacheBlock(source.descriptorFor(*record), record->extraFileOffset, record->extraSize,
+                            record->extraData))
+                return 1;
+        }
+        // A main block may well start at offset 0; with the read buffer gone it must be held.
+        if (record->dataSize != 0 && !record->data) {
+            if (!cacheBlock(source.descriptorFor(*record), record->fileOffset, record->dataSize, record->data))
+                return 1;
+        }
+    }
+    return 0;
+}
+
+int uncache(Project& project)
+{
+    ProjectData& pd = project.projectData;
+    pd.cached = 0;
+    for (FrameData* record : cachedRecords(project)) {
+        std::free(record->extraData);
+        record->extraData = nullptr;
+        std::free(record->data);
+        record->data = nullptr;
+    }
+    if (pd.readBufferSize != 0 && !pd.readBuffer)
+        pd.readBuffer = static_cast<uint8_t*>(std::malloc(pd.readBufferSize));
+    return 0;
+}
+
+} // namespace
+
+void sortFrames(std::vector<Frame*>& frames, FrameOrder order)
+{
+    switch (order) {
+    case FrameOrder::ByName:
+        combSort(frames, [](const Frame* a, const Frame* b) { return qstricmp(pathOf(a), pathOf(b)) > 0; });
+        break;
+    case FrameOrder::ByNameInverse:
+        combSort(frames, [](const Frame* a, const Frame* b) { return qstricmp(pathOf(a), pathOf(b)) < 0; });
+        break;
+    case FrameOrder::BySize:
+        combSort(frames, [](Frame* a, Frame* b) { return a->frameData()->dataSize > b->frameData()->dataSize; });
+        break;
+    }
+}
+
+FrameCommands::FrameCommands(Project& project, QTreeWidget* list, ZTDecoder* liveDecoder)
+    : project(project), list(list), decoder(liveDecoder)
+{
+}
+
+namespace {
+
+// The rows a selection command handles, 0-based and inclusive; empty when none.
+std::pair<int, int> handledRows(QTreeWidget* list, int from, int to)
+{
+    if (!list || to < from)
+        return {0, -1};
+    const int64_t first = std::max(from, 1);
+    const int64_t count = int64_t(to) - int64_t(from) + 1;
+    const int64_t last = std::min<int64_t>(first + count - 1, list->topLevelItemCount());
+    return {int(first - 1), int(last - 1)};
+}
+
+// Applies one selection change to the rows without the list telling anybody.
+void applySelection(QTreeWidget* list, const QItemSelection& rows, QItemSelectionModel::SelectionFlags how)
+{
+    if (rows.isEmpty())
+        return;
+    const QSignalBlocker blocker(list);
+    list->selectionModel()->select(rows, how | QItemSelectionModel::Rows);
+}
+
+} // namespace
+
+void FrameCommands::rangeSelection(int from, int to, bool select)
+{
+    const auto [first, last] = handledRows(list, from, to);
+    if (first > last)
+        return;
+    QItemSelection rows;
+    rows.append(rowRange(list->model(), first, last));
+    applySelection(list, rows, select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+void FrameCommands::invertSelection(int from, int to)
+{
+    const auto [first, last] = handledRows(list, from, to);
+    if (first > last)
+        return;
+    QItemSelection rows;
+    rows.append(rowRange(list->model(), first, last));
+    applySelection(list, rows, QItemSelectionModel::Toggle);
+}
+
+void FrameCommands::compMethodSelection(int from, int to, bool select, int32_t codec)
+{
+    const auto [first, last] = handledRows(list, from, to);
+    // Runs of matching rows, so the selection stays a few ranges rather than one per row.
+    QItemSelection rows;
+    int runStart = -1;
+    for (int i = first; i <= last + 1; ++i) {
+        Frame* f = i <= last ? frameOfRow(list->topLevelItem(i)) : nullptr;
+        const bool match = f && f->frameData()->codec == codec;
+        if (match && runStart < 0)
+            runStart = i;
+        if (!match && runStart >= 0) {
+            rows.append(rowRange(list->model(), runStart, i - 1));
+            runStart = -1;
+        }
+    }
+    applySelection(list, rows, select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+QStringList FrameCommands::codecNames(const ProjectData& pd)
+{
+    QStringList names;
+    if (!pd.codecs)
+        return names;
+    for (int i = 0; i < kMaxCodecEntries && pd.codecs[i].id != 0; ++i) {
+        const char* name = pd.codecs[i].name;
+        names.append(name ? QString::fromLatin1(name, qsizetype(strnlen(name, kMaxCodecName))) : QString());
+    }
+    return names;
+}
+
+bool FrameCommands::codecAt(const ProjectData& pd, int position, int32_t& id)
+{
+    if (!pd.codecs)
+        return false;
+    const int wanted = std::max(position, 0);
+    for (int i = 0; i < kMaxCodecEntries && pd.codecs[i].id != 0; ++i) {
+        if (i == wanted) {
+            id = pd.codecs[i].id;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FrameCommands::canReorder(const ProjectData& pd)
+{
+    return !(pd.flags & DELTA_FRAMES);
+}
+
+std::vector<Frame*> FrameCommands::chain() const
+{
+    std::vector<Frame*> frames;
+    frames.reserve(size_t(project.frameList.size()));
+    for (Frame* f = project.frameHead; f; f = f->nextFrame())
+        frames.push_back(f);
+    return frames;
+}
+
+// Makes `frames` the project's chain and frame list, in that order.
+void FrameCommands::adoptChain(const std::vector<Frame*>& frames)
+{
+    Frame* previous = nullptr;
+    for (Frame* f : frames) {
+        f->setPrevFrame(previous);
+        if (previous)
+            previous->setNextFrame(f);
+        previous = f;
+    }
+    if (previous)
+        previous->setNextFrame(nullptr);
+    project.frameHead = frames.empty() ? nullptr : frames.front();
+    project.frameList = QList<Frame*>(frames.begin(), frames.end());
+    project.projectData.frameCount = uint32_t(frames.size());
+}
+
+void FrameCommands::linkRecords()
+{
+    FrameData* last = nullptr;
+    project.projectData.frames = nullptr;
+    for (Frame* f = project.frameHead; f; f = f->nextFrame()) {
+        FrameData* record = f->frameData();
+        if (last)
+            last->next = record;
+        else
+            project.projectData.frames = record;
+        last = record;
+    }
+    project.terminateChain(last);
+    forgetDecoderPosition();
+}
+
+// The rows come back in chain order; with `renumber` the frames are numbered along it first, so
+// the numbers the list orders its rows by tell the new order too.
+void FrameCommands::rebuildRows(bool renumber)
+{
+    if (!list)
+        return;
+    const QSignalBlocker blocker(list);
+    const SortingPause pause(list);
+    list->clear();
+    int number = 0;
+    for (Frame* f = project.frameHead; f; f = f->nextFrame()) {
+        ++number;
+        if (renumber)
+            f->setNumber(number); // a frame without a row gets its row here
+        else
+            f->viewItem();
+    }
+}
+
+void FrameCommands::forgetDecoderPosition()
+{
+    if (decoder)
+        decoder->forgetPosition();
+}
+
+void FrameCommands::markChanged()
+{
+    project.dirty = true;
+}
+
+bool FrameCommands::sort(FrameOrder order)
+{
+    if (!canReorder(project.projectData))
+        return false;
+    std::vector<Frame*> frames = chain();
+    sortFrames(frames, order);
+    adoptChain(frames);
+    linkRecords();
+    // Pictures show their file names rather than numbers.
+    rebuildRows(project.projectData.kind != KIND_PICTURE);
+    markChanged();
+    return true;
+}
+
+int FrameCommands::removeSelected()
+{
+    if (!canReorder(project.projectData))
+        return -1;
+    std::vector<Frame*> doomed;
+    if (list) {
+        for (int i = 0, rows = list->topLevelItemCount(); i < rows; ++i) {
+            QTreeWidgetItem* item = list->topLevelItem(i);
+            if (item->isSelected())
+                if (Frame* f = frameOfRow(item))
+                    doomed.push_back(f);
+        }
+    }
+    if (doomed.empty())
+        return int(project.projectData.frameCount);
+
+    std::vector<Frame*> kept;
+    {
+        std::vector<Frame*> all = chain();
+        std::sort(doomed.begin(), doomed.end());
+        kept.reserve(all.size());
+        for (Frame* f : all)
+            if (!std::binary_search(doomed.begin(), doomed.end(), f))
+                kept.push_back(f);
+    }
+
+    {
+        // Rows go first and all at once: one by one, each would cost a search of the list, and
+        // the list would report a new current row into a chain half taken apart.
+        const QSignalBlocker blocker(list);
+        list->clear();
+    }
+    adoptChain(kept);
+    linkRecords();
+    for (Frame* f : doomed) {
+        // Already out of the chain; the frame must not relink its old neighbours as it goes.
+        f->setPrevFrame(nullptr);
+        f->setNextFrame(nullptr);
+        delete f;
+    }
+    rebuildRows(false);
+    if (!kept.empty())
+        markChanged();
+    return int(kept.size());
+}
+
+void FrameCommands::setGlobalTimecode(uint32_t milliseconds)
+{
+    ProjectData& pd = project.projectData;
+    if (project.loaderSetTimecode)
+        project.loaderSetTimecode(project.path.constData(), &pd, nullptr, milliseconds);
+    project.dirty = true;
+    project.frameRate = -1;
+    uint32_t n = 0;
+    for (Frame* f = project.frameHead; f && n < pd.frameCount; f = f->nextFrame(), ++n)
+        f->frameData()->timecode = milliseconds;
+}
+
+void FrameCommands::setLocalTimecodes(uint32_t milliseconds)
+{
+    if (!list)
+        return;
+    for (int i = 0, rows = list->topLevelItemCount(); i < rows; ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        Frame* f = item->isSelected() ? frameOfRow(item) : nullptr;
+        if (!f)
+            continue;
+        f->frameData()->timecode = milliseconds;
+        project.dirty = true;
+        project.frameRate = -1;
+        if (project.loaderSetTimecode)
+            project.loaderSetTimecode(project.path.constData(), &project.projectData, f->frameData(), 1);
+    }
+}
+
+int FrameCommands::toggleCache(Project& project)
+{
+    return project.projectData.cached ? uncache(project) : cache(project);
+}
+
+} // namespace zt
