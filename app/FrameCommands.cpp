@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -189,17 +190,40 @@ int uncache(Project& project)
 
 void sortFrames(std::vector<Frame*>& frames, FrameOrder order)
 {
-    switch (order) {
-    case FrameOrder::ByName:
-        combSort(frames, [](const Frame* a, const Frame* b) { return qstricmp(pathOf(a), pathOf(b)) > 0; });
-        break;
-    case FrameOrder::ByNameInverse:
-        combSort(frames, [](const Frame* a, const Frame* b) { return qstricmp(pathOf(a), pathOf(b)) < 0; });
-        break;
-    case FrameOrder::BySize:
-        combSort(frames, [](Frame* a, Frame* b) { return a->frameData()->dataSize > b->frameData()->dataSize; });
-        break;
+    // Each item carries its key, or where its key lies in one packed block: the frames and
+    // their path blocks lie all over the heap, and on long projects fetching them for every
+    // comparison costs more than the sort itself.
+    struct Item {
+        uint64_t key;
+        Frame* frame;
+    };
+    std::vector<Item> items;
+    items.reserve(frames.size());
+    std::string names;
+    if (order == FrameOrder::BySize) {
+        for (Frame* f : frames)
+            items.push_back({f->frameData()->dataSize, f});
+        combSort(items, [](const Item& a, const Item& b) { return a.key > b.key; });
+    } else {
+        // Case is ignored for ASCII letters only: paths are UTF-8, whose other bytes are no
+        // letters of their own.
+        for (Frame* f : frames) {
+            items.push_back({names.size(), f});
+            for (const char* c = pathOf(f); *c; ++c)
+                names.push_back(*c >= 'A' && *c <= 'Z' ? char(*c | 0x20) : *c);
+            names.push_back('\0');
+        }
+        const char* base = names.data();
+        const auto compare = [base](const Item& a, const Item& b) {
+            return std::strcmp(base + a.key, base + b.key);
+        };
+        if (order == FrameOrder::ByName)
+            combSort(items, [&](const Item& a, const Item& b) { return compare(a, b) > 0; });
+        else
+            combSort(items, [&](const Item& a, const Item& b) { return compare(a, b) < 0; });
     }
+    for (size_t i = 0; i < items.size(); ++i)
+        frames[i] = items[i].frame;
 }
 
 FrameCommands::FrameCommands(Project& project, QTreeWidget* list, ZTDecoder* liveDecoder)
@@ -220,13 +244,42 @@ std::pair<int, int> handledRows(QTreeWidget* list, int from, int to)
     return {int(first - 1), int(last - 1)};
 }
 
-// Applies one selection change to the rows without the list telling anybody.
-void applySelection(QTreeWidget* list, const QItemSelection& rows, QItemSelectionModel::SelectionFlags how)
+// Gives every row the selected state `wanted` says, as one selection of merged row ranges,
+// without the list telling anybody. The selection model compares the old selection with the
+// new one range by range, which costs the product of their sizes; against an empty selection
+// it costs nothing, so the old one goes first.
+void applySelection(QTreeWidget* list, const std::vector<char>& wanted)
 {
-    if (rows.isEmpty())
-        return;
+    QAbstractItemModel* model = list->model();
+    QItemSelection rows;
+    const int count = int(wanted.size());
+    for (int i = 0; i < count;) {
+        if (!wanted[size_t(i)]) {
+            ++i;
+            continue;
+        }
+        int last = i;
+        while (last + 1 < count && wanted[size_t(last + 1)])
+            ++last;
+        rows.append(rowRange(model, i, last));
+        i = last + 1;
+    }
     const QSignalBlocker blocker(list);
-    list->selectionModel()->select(rows, how | QItemSelectionModel::Rows);
+    QItemSelectionModel* selection = list->selectionModel();
+    selection->clearSelection();
+    // The ranges span whole rows already; asking the model to widen them to rows would merge
+    // them into each other one by one, again at the cost of a product.
+    if (!rows.isEmpty())
+        selection->select(rows, QItemSelectionModel::Select);
+}
+
+// The selected state of every row now.
+std::vector<char> selectedState(QTreeWidget* list)
+{
+    std::vector<char> state(size_t(list->topLevelItemCount()));
+    for (size_t i = 0; i < state.size(); ++i)
+        state[i] = list->topLevelItem(int(i))->isSelected();
+    return state;
 }
 
 } // namespace
@@ -236,9 +289,9 @@ void FrameCommands::rangeSelection(int from, int to, bool select)
     const auto [first, last] = handledRows(list, from, to);
     if (first > last)
         return;
-    QItemSelection rows;
-    rows.append(rowRange(list->model(), first, last));
-    applySelection(list, rows, select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+    std::vector<char> wanted = selectedState(list);
+    std::fill(wanted.begin() + first, wanted.begin() + last + 1, char(select));
+    applySelection(list, wanted);
 }
 
 void FrameCommands::invertSelection(int from, int to)
@@ -246,28 +299,28 @@ void FrameCommands::invertSelection(int from, int to)
     const auto [first, last] = handledRows(list, from, to);
     if (first > last)
         return;
-    QItemSelection rows;
-    rows.append(rowRange(list->model(), first, last));
-    applySelection(list, rows, QItemSelectionModel::Toggle);
+    std::vector<char> wanted = selectedState(list);
+    for (int i = first; i <= last; ++i)
+        wanted[size_t(i)] = !wanted[size_t(i)];
+    applySelection(list, wanted);
 }
 
 void FrameCommands::compMethodSelection(int from, int to, bool select, int32_t codec)
 {
     const auto [first, last] = handledRows(list, from, to);
-    // Runs of matching rows, so the selection stays a few ranges rather than one per row.
-    QItemSelection rows;
-    int runStart = -1;
-    for (int i = first; i <= last + 1; ++i) {
-        Frame* f = i <= last ? frameOfRow(list->topLevelItem(i)) : nullptr;
-        const bool match = f && f->frameData()->codec == codec;
-        if (match && runStart < 0)
-            runStart = i;
-        if (!match && runStart >= 0) {
-            rows.append(rowRange(list->model(), runStart, i - 1));
-            runStart = -1;
+    if (first > last)
+        return;
+    std::vector<char> wanted = selectedState(list);
+    bool changed = false;
+    for (int i = first; i <= last; ++i) {
+        Frame* f = frameOfRow(list->topLevelItem(i));
+        if (f && f->frameData()->codec == codec && wanted[size_t(i)] != char(select)) {
+            wanted[size_t(i)] = char(select);
+            changed = true;
         }
     }
-    applySelection(list, rows, select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+    if (changed)
+        applySelection(list, wanted);
 }
 
 QStringList FrameCommands::codecNames(const ProjectData& pd)

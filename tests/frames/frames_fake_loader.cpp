@@ -19,7 +19,7 @@
 namespace {
 
 constexpr char kMagic[] = "ZTFRAMESFAKE\n";
-constexpr size_t kMaxScript = 1 << 16;
+constexpr size_t kMaxScript = 1 << 20;
 
 struct Script {
     int32_t kind = KIND_ANIMATION;

@@ -1,6 +1,7 @@
 // Sorting and removing frames: the order afterwards in the frame chain, the frame list, the
 // records the loader walks, the rows and their numbers, and in a decoder that was showing a
 // frame all along.
+#include <functional>
 #include <random>
 
 #include "FrameCommands.h"
@@ -115,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The exchanges the program makes, done as it first did them: on the linked chain, walking to
 // both positions for every comparison and moving frames with removeFrame and insertFrame.
-void referenceSortBySize(Project& p)
+template <typename OutOfOrder>
+void referenceSort(Project& p, OutOfOrder outOfOrder)
 {
     const int count = int(p.projectData.frameCount);
     int gap = count;
@@ -130,7 +132,7 @@ void referenceSortBySize(Project& p)
         for (int i = 0; i < count - gap; ++i) {
             Frame* earlier = p.GetFrame(i + 1);
             Frame* later = p.GetFrame(i + gap + 1);
-            if (earlier->frameData()->dataSize <= later->frameData()->dataSize)
+            if (!outOfOrder(*earlier->frameData(), *later->frameData()))
                 continue;
             Frame* before = earlier->prevFrame();
             p.removeFrame(earlier);
@@ -142,26 +144,52 @@ void referenceSortBySize(Project& p)
     }
 }
 
-// Equal sizes are where an unstable sort shows its hand: the order must be exactly the one the
-// chain-walking exchanges give.
-TEST_F(OrderFixture, SizeSortMatchesTheChainExchangesOnRandomFrames)
+// Equal keys are where an unstable sort shows its hand: the order must be exactly the one the
+// chain-walking exchanges give, for sizes and for names that differ only in case.
+TEST_F(OrderFixture, SortsMatchTheChainExchangesOnRandomFrames)
 {
     std::mt19937 random(20261214);
-    for (int round = 0; round < 20; ++round) {
+    const char letters[] = "aAbB_.1";
+    for (int round = 0; round < 30; ++round) {
         const int count = 1 + int(random() % 40);
         std::string sizes;
-        for (int i = 0; i < count; ++i)
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i) {
             sizes += (i ? "," : "") + std::to_string(1 + random() % 6);
-        const std::string script = "kind=1\nframes=" + std::to_string(count) + "\nsizes=" + sizes + "\n";
+            std::string name = "/d/";
+            for (int k = 1 + int(random() % 3); k > 0; --k)
+                name += letters[random() % (sizeof letters - 1)];
+            names.push_back(name);
+        }
+        const std::string script = "kind=2\nframes=" + std::to_string(count) + "\nsizes=" + sizes + "\n";
+        const auto named = [&](Project& p) {
+            size_t i = 0;
+            for (Frame* f = p.frameHead; f; f = f->nextFrame(), ++i) {
+                std::free(f->frameData()->sourcePath);
+                f->frameData()->sourcePath = Frame::makeSourcePath(names[i].c_str());
+            }
+        };
+        const auto bySize = [](const FrameData& a, const FrameData& b) { return a.dataSize > b.dataSize; };
+        const auto byName = [](const FrameData& a, const FrameData& b) {
+            return qstricmp(a.sourcePath, b.sourcePath) > 0;
+        };
+        const auto byNameInverse = [](const FrameData& a, const FrameData& b) {
+            return qstricmp(a.sourcePath, b.sourcePath) < 0;
+        };
+        const std::pair<FrameOrder, std::function<bool(const FrameData&, const FrameData&)>> orders[] = {
+            {FrameOrder::BySize, bySize}, {FrameOrder::ByName, byName}, {FrameOrder::ByNameInverse, byNameInverse}};
+        for (const auto& [order, outOfOrder] : orders) {
+            auto reference = load(script, 0, QStringLiteral("reference.fr"));
+            named(*reference);
+            referenceSort(*reference, outOfOrder);
+            const Order expected = chainOrder(*reference);
+            reference.reset();
 
-        auto reference = load(script, 0, QStringLiteral("reference.fr"));
-        referenceSortBySize(*reference);
-        const Order expected = chainOrder(*reference);
-        reference.reset();
-
-        auto project = load(script, 0, QStringLiteral("sorted.fr"));
-        ASSERT_TRUE(FrameCommands(*project, &rows()).sort(FrameOrder::BySize));
-        EXPECT_EQ(chainOrder(*project), expected) << script;
+            auto project = load(script, 0, QStringLiteral("sorted.fr"));
+            named(*project);
+            ASSERT_TRUE(FrameCommands(*project, &rows()).sort(order));
+            EXPECT_EQ(chainOrder(*project), expected) << script << " order " << int(order);
+        }
     }
 }
 
