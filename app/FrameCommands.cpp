@@ -478,6 +478,12 @@ int FrameCommands::removeSelected()
         // Already out of the chain; the frame must not relink its old neighbours as it goes.
         f->setPrevFrame(nullptr);
         f->setNextFrame(nullptr);
+        // Blocks a cached project holds for the frame go with it; uncaching walks only the
+        // frames that stay.
+        FrameData* record = f->frameData();
+        std::free(record->data);
+        std::free(record->extraData);
+        record->data = record->extraData = nullptr;
         delete f;
     }
     rebuildRows(false);

@@ -168,6 +168,19 @@ TEST_F(CacheTest, BlocksComeIntoMemoryAndGoAgain)
     expectUncached();
 }
 
+// Frames removed from a cached project take their blocks with them (LSan checks the rest).
+TEST_F(CacheTest, RemovedFramesLetGoOfTheirBlocks)
+{
+    project = load(kBlocks, 4096);
+    ASSERT_EQ(FrameCommands::toggleCache(*project), 0);
+    window->frames.topLevelItem(1)->setSelected(true);
+    EXPECT_EQ(FrameCommands(*project, &window->frames).removeSelected(), 2);
+    const QString path = filePath(QStringLiteral("clip.fr"));
+    EXPECT_EQ(held(project->frameHead->nextFrame()->frameData()->data, 64), fileBytes(path, 3000, 64));
+    ASSERT_EQ(FrameCommands::toggleCache(*project), 0);
+    expectUncached();
+}
+
 struct FailureCase {
     const char* name;
     const char* script;
