@@ -1,8 +1,12 @@
 // The program's one main window: menus, tool bar, project and frame lists, preview and
 // status line, and the settings it keeps in the configuration file.
+//
+// The window is a dispatcher: each slot is a few lines that hand the work to a class tests
+// drive without a window (as productInfo and zoetraDocumentation do). New slots follow that.
 #pragma once
 
 #include <map>
+#include <memory>
 
 #include <QMainWindow>
 #include <QString>
@@ -52,7 +56,7 @@ public:
     bool menuItemChecked(int id) const;
     void changeMenuItem(int id, const QString& text);
 
-    QConfig* profile() { return config; }
+    QConfig* profile() { return config.get(); }
     ZTTime* time() { return &timeFormatter; }
     PlaySettings* playSettings() { return &play; }
     Project* currentProject() { return current; }
@@ -61,6 +65,16 @@ public:
     QToolBar* toolBar() { return tools; }
     QToolButton* openButton() { return openBtn; }
     QToolButton* documentationButton() { return docuBtn; }
+    QToolButton* closeButton() { return closeBtn; }
+    QToolButton* saveButton() { return saveBtn; }
+    QToolButton* selectAllButton() { return selectAllBtn; }
+    QToolButton* deselectAllButton() { return deselectAllBtn; }
+    QToolButton* projectInfoButton() { return projectInfoBtn; }
+    QToolButton* playButton() { return playBtn; }
+    QToolButton* showPictureButton() { return showPictureBtn; }
+    QToolButton* globalTimecodeButton() { return globalTimecodeBtn; }
+    QToolButton* localTimecodeButton() { return localTimecodeBtn; }
+    QToolButton* paletteButton() { return paletteBtn; }
     QAction* whatsThisAction() { return whatsThis; }
     QLabel* statusPercentText() { return percentLabel; }
 
@@ -74,16 +88,7 @@ public:
     int lastDataSizeColumnWidth() override { return dataSizeColumnWidth; }
     int imagesLoaded() override { return loadedImages; }
     void setImagesLoaded(int count) override { loadedImages = count; }
-    QToolButton* closeButton() override { return closeBtn; }
-    QToolButton* saveButton() override { return saveBtn; }
-    QToolButton* selectAllButton() override { return selectAllBtn; }
-    QToolButton* deselectAllButton() override { return deselectAllBtn; }
-    QToolButton* projectInfoButton() override { return projectInfoBtn; }
-    QToolButton* playButton() override { return playBtn; }
-    QToolButton* showPictureButton() override { return showPictureBtn; }
-    QToolButton* globalTimecodeButton() override { return globalTimecodeBtn; }
-    QToolButton* localTimecodeButton() override { return localTimecodeBtn; }
-    QToolButton* paletteButton() override { return paletteBtn; }
+    void setProjectCommandsEnabled(ProjectCommands which, bool enabled) override;
     void setMenuItemEnabled(int id, bool enabled) override;
     void repaintMenuBar() override;
     void setStatusPercentage(int value) override;
@@ -188,6 +193,8 @@ private:
     void relabelRepeatsAndVolume();
     void switchLanguage(int value);
     void readSettings();
+    void readViewSettings(QConfig* c);
+    void readPlaySettings(QConfig* c);
     void writeSettings();
     void processPendingEvents();
 
@@ -229,7 +236,7 @@ private:
     bool busy = false;
     MainSettings mainSet;
     PlaySettings play;
-    QConfig* config = nullptr;
+    std::unique_ptr<QConfig> config;
     bool playerMode = false;
 
     std::map<int, QAction*> items;
