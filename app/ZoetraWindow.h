@@ -25,6 +25,10 @@ class QTreeWidgetItem;
 class QConfig;
 class Preview;
 class Project;
+class ZTDecoder;
+namespace zt {
+enum class FrameOrder;
+}
 
 class ZoetraWindow : public QMainWindow, public ProjectWindow {
     Q_OBJECT
@@ -107,6 +111,11 @@ public:
     void showFrame();
     void disableMain();
     void enableMain();
+
+    // Frame selection on the rows of the current project, counted from 1 as shown.
+    void rangeSelection(int from, int to, bool select);
+    void invertSelection(int from, int to);
+    void compMethodSelection(int from, int to, bool select, int32_t codec);
 
 public slots:
     // Opening and switching projects
@@ -197,6 +206,12 @@ private:
     void readPlaySettings(QConfig* c);
     void writeSettings();
     void processPendingEvents();
+    // The frame commands that ask first, and the sorts, which differ only in their order.
+    void askRange(bool select);
+    void askCompression(bool select);
+    void sortFrames(zt::FrameOrder order);
+    // The preview's decoder, when it decodes from the current project's records.
+    ZTDecoder* previewDecoder();
 
     // Tool bar
     QToolButton* openBtn = nullptr;
