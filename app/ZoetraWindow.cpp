@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 #include <QWhatsThis>
 
+#include "ListViews.h"
 #include "MenuIds.h"
 #include "Pictures.h"
 #include "Preview.h"
@@ -79,7 +80,7 @@ const ZoetraWindow::MenuEntry ZoetraWindow::kMenuTable[] = {
     item(MenuId::ProjectInfo, MenuId::ProjectMenu, &W::projectInfo),
     item(MenuId::GlobalTimecode, MenuId::ProjectMenu, &W::globalTimecode),
     separator(MenuId::ProjectMenu),
-    item(MenuId::CacheData, MenuId::ProjectMenu, &W::cacheData),
+    check(MenuId::CacheData, MenuId::ProjectMenu, &W::cacheData),
     item(MenuId::PlayProject, MenuId::ProjectMenu, &W::playProject),
     separator(MenuId::ProjectMenu),
     item(MenuId::RemoveProject, MenuId::ProjectMenu, &W::fileClose),
@@ -377,11 +378,12 @@ void ZoetraWindow::buildCentralArea()
     vertical->setObjectName(QStringLiteral("verticalsplitter"));
     horizontal->addWidget(vertical);
 
-    projects = new QTreeWidget(horizontal);
-    projects->setObjectName(QStringLiteral("project listview"));
+    projects = new ProjectView(this, horizontal, "project listview");
     projects->setRootIsDecorated(false);
     projects->setAllColumnsShowFocus(true);
     projects->setColumnCount(2);
+    projects->setSortingEnabled(true);
+    projects->sortByColumn(0, Qt::AscendingOrder);
     horizontal->insertWidget(0, projects);
     connect(projects, &QTreeWidget::itemSelectionChanged, this,
             [this] { selectionChanged(projects->selectedItems().value(0)); });
@@ -389,13 +391,14 @@ void ZoetraWindow::buildCentralArea()
     const int third = width() / 3;
     horizontal->setSizes({third, width() - third});
 
-    frames = new QTreeWidget(vertical);
-    frames->setObjectName(QStringLiteral("frame listview"));
+    frames = new FrameView(this, vertical, "frame listview");
     frames->setRootIsDecorated(false);
     frames->setAllColumnsShowFocus(true);
     frames->setColumnCount(6);
     frames->setSelectionMode(QAbstractItemView::MultiSelection);
     frames->header()->setSectionResizeMode(QHeaderView::Interactive);
+    frames->setSortingEnabled(true);
+    frames->sortByColumn(0, Qt::AscendingOrder);
     connect(frames, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { frameSelectionChanged(item); });
     connect(frames, &QTreeWidget::itemDoubleClicked, this, [this] { showFrames(); });
@@ -544,6 +547,8 @@ void ZoetraWindow::switchLanguage(int value)
     setToolTips();
     setColumnHeaders();
     setContextHelpTexts();
+    static_cast<ProjectView*>(projects)->retranslate();
+    static_cast<FrameView*>(frames)->retranslate();
 }
 
 void ZoetraWindow::languageEnglish()

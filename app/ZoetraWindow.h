@@ -7,9 +7,11 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include "PlaySettings.h"
 #include "ProjectWindow.h"
@@ -87,7 +89,7 @@ public:
     MainSettings* mainSettings() override { return &mainSet; }
     QTreeWidget* frameView() override { return frames; }
     QTreeWidget* projectView() override { return projects; }
-    void clearCurrentProject() override { current = nullptr; }
+    void clearCurrentProject() override;
     int lastNoColumnWidth() override { return noColumnWidth; }
     int lastDataSizeColumnWidth() override { return dataSizeColumnWidth; }
     int imagesLoaded() override { return loadedImages; }
@@ -110,6 +112,17 @@ public:
 
     void showFrame();
     void disableMain();
+
+    // Opening and switching projects
+    // Adds the file: appended as one more picture to every open picture project whose loader
+    // takes it, else opened as a new project. With `multi` false it runs its own progress.
+    void loadProject(const char* path, bool multi);
+    void setCurrentProject(Project* p);
+    void addAndInitFrames();
+    void timeFrames(Project* p);
+    void linkFrames(Project* p);
+    // The file dialog's filters, in their order.
+    static QStringList openFilters();
     void enableMain();
 
     // Frame selection on the rows of the current project, counted from 1 as shown.
@@ -206,6 +219,11 @@ private:
     void readPlaySettings(QConfig* c);
     void writeSettings();
     void processPendingEvents();
+    void loadPictureRun(const std::string& first);
+    bool appendPicture(Project* p, const char* path);
+    void showStreamNotice(Project* p);
+    // Shows frame `number` (from 1) of the current project in the preview.
+    void setPreviewFrame(int number);
     // The frame commands that ask first, and the sorts, which differ only in their order.
     void askRange(bool select);
     void askCompression(bool select);
@@ -243,6 +261,7 @@ private:
     Preview* previewPanel = nullptr;
     Project* current = nullptr;
     int loadedImages = 0;
+    bool loading = false; // a load runs: nothing opens or closes projects inside it
     int dataSizeColumnWidth = 0;
     int noColumnWidth = 0;
     int soundSizeColumnWidth = 0;
