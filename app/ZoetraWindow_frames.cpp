@@ -179,13 +179,80 @@ void ZoetraWindow::deselectCompression()
     askCompression(false);
 }
 
-// Not built yet: these need the window's project switch.
-void ZoetraWindow::sortFramesByName() {}
-void ZoetraWindow::sortFramesByNameInverse() {}
-void ZoetraWindow::sortFramesBySize() {}
-void ZoetraWindow::removeFrames() {}
-void ZoetraWindow::globalTimecode() {}
-void ZoetraWindow::localTimecodes() {}
+void ZoetraWindow::sortFrames(zt::FrameOrder order)
+{
+    if (!current || !zt::FrameCommands::canReorder(current->projectData))
+        return;
+    Project* p = current;
+    const WaitCursor wait;
+    startProgress(false);
+    setStatusInfoText(SortingFrames, "");
+    {
+        const UpdatesOff off(frames);
+        zt::FrameCommands(*p, frames, previewDecoder()).sort(order);
+        setCurrentProject(p);
+        linkFrames(p);
+    }
+    stopProgress();
+}
+
+void ZoetraWindow::sortFramesByName()
+{
+    sortFrames(zt::FrameOrder::ByName);
+}
+
+void ZoetraWindow::sortFramesByNameInverse()
+{
+    sortFrames(zt::FrameOrder::ByNameInverse);
+}
+
+void ZoetraWindow::sortFramesBySize()
+{
+    sortFrames(zt::FrameOrder::BySize);
+}
+
+void ZoetraWindow::removeFrames()
+{
+    if (!current || !zt::FrameCommands::canReorder(current->projectData))
+        return;
+    Project* p = current;
+    startProgress(false);
+    setSyncInfoText(RemovingFrames);
+    const int left = zt::FrameCommands(*p, frames, previewDecoder()).removeSelected();
+    if (left > 0) {
+        linkFrames(p);
+        setCurrentProject(p);
+    } else if (left == 0) {
+        // Nothing left to show: the project goes the way File > Close takes it.
+        fileClose();
+    }
+    stopProgress();
+}
+
+void ZoetraWindow::globalTimecode()
+{
+    if (!current)
+        return;
+    Project* p = current;
+    const std::unique_ptr<ZTTimecode> dialog(
+        new ZTTimecode(this, GlobalTimecodeCaption, long(p->projectData.globalTimecode), false));
+    if (dialog->exec() != QDialog::Accepted || current != p)
+        return;
+    zt::FrameCommands(*p, frames).setGlobalTimecode(uint32_t(std::max(dialog->value(), 0)));
+    setCurrentProject(p);
+}
+
+void ZoetraWindow::localTimecodes()
+{
+    if (!current)
+        return;
+    Project* p = current;
+    const std::unique_ptr<ZTTimecode> dialog(new ZTTimecode(this, LocalTimecodeCaption, 1, true));
+    if (dialog->exec() != QDialog::Accepted || current != p)
+        return;
+    zt::FrameCommands(*p, frames).setLocalTimecodes(uint32_t(std::max(dialog->value(), 0)));
+    setCurrentProject(p);
+}
 
 void ZoetraWindow::cacheData()
 {
