@@ -396,23 +396,32 @@ void FrameCommands::linkRecords()
     forgetDecoderPosition();
 }
 
-// The rows come back in chain order; with `renumber` the frames are numbered along it first, so
-// the numbers the list orders its rows by tell the new order too.
-void FrameCommands::rebuildRows(bool renumber)
+// Numbers the frames along the chain, so the numbers the list orders its rows by tell the new
+// order. Pictures show their file names instead and keep no numbers. A frame with a row shows
+// its new number there; one without gets its row here.
+void FrameCommands::renumber()
 {
-    if (!list)
+    if (project.projectData.kind == KIND_PICTURE)
         return;
-    const QSignalBlocker blocker(list);
-    const SortingPause pause(list);
-    list->clear();
     int number = 0;
-    for (Frame* f = project.frameHead; f; f = f->nextFrame()) {
-        ++number;
-        if (renumber)
-            f->setNumber(number); // a frame without a row gets its row here
-        else
-            f->viewItem();
-    }
+    for (Frame* f = project.frameHead; f; f = f->nextFrame())
+        f->setNumber(++number);
+}
+
+// The rows go all at once: one by one, each would cost a search of the list, and the list
+// would report a new current row into a chain half taken apart.
+void FrameCommands::clearRows()
+{
+    if (list)
+        list->clear();
+}
+
+// Rows for the frames that have none, in chain order; they are made afresh, and the list
+// orders rows of equal number text by the order they were made in.
+void FrameCommands::makeRows()
+{
+    for (Frame* f = project.frameHead; f; f = f->nextFrame())
+        f->viewItem();
 }
 
 void FrameCommands::forgetDecoderPosition()
@@ -426,7 +435,7 @@ void FrameCommands::markChanged()
     project.dirty = true;
 }
 
-bool FrameCommands::sort(FrameOrder order)
+bool FrameCommands::sort(FrameOrder order, Rows rows)
 {
     if (!canReorder(project.projectData))
         return false;
@@ -434,19 +443,30 @@ bool FrameCommands::sort(FrameOrder order)
     sortFrames(frames, order);
     adoptChain(frames);
     linkRecords();
-    // Pictures show their file names rather than numbers.
-    rebuildRows(project.projectData.kind != KIND_PICTURE);
+    {
+        // Nothing the list does while its rows change reaches the rest of the window.
+        const QSignalBlocker blocker(list);
+        const SortingPause pause(list);
+        if (rows == Rows::Rebuilt) {
+            clearRows();
+            renumber();
+            makeRows();
+        } else {
+            renumber();
+            clearRows();
+        }
+    }
     markChanged();
     return true;
 }
 
-int FrameCommands::removeSelected()
+int FrameCommands::removeSelected(Rows rows)
 {
     if (!canReorder(project.projectData))
         return -1;
     std::vector<Frame*> doomed;
     if (list) {
-        for (int i = 0, rows = list->topLevelItemCount(); i < rows; ++i) {
+        for (int i = 0, count = list->topLevelItemCount(); i < count; ++i) {
             QTreeWidgetItem* item = list->topLevelItem(i);
             if (item->isSelected())
                 if (Frame* f = frameOfRow(item))
@@ -467,10 +487,8 @@ int FrameCommands::removeSelected()
     }
 
     {
-        // Rows go first and all at once: one by one, each would cost a search of the list, and
-        // the list would report a new current row into a chain half taken apart.
         const QSignalBlocker blocker(list);
-        list->clear();
+        clearRows();
     }
     adoptChain(kept);
     linkRecords();
@@ -486,7 +504,11 @@ int FrameCommands::removeSelected()
         record->data = record->extraData = nullptr;
         delete f;
     }
-    rebuildRows(false);
+    if (rows == Rows::Rebuilt) {
+        const QSignalBlocker blocker(list);
+        const SortingPause pause(list);
+        makeRows();
+    }
     if (!kept.empty())
         markChanged();
     return int(kept.size());

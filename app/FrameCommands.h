@@ -71,12 +71,17 @@ public:
     // Frames of a project whose frames build on earlier ones keep their order and all stay.
     static bool canReorder(const ProjectData& pd);
 
+    // Who makes the rows again after a sort or a removal: these commands, or the caller, which
+    // rebuilds the whole list anyway (the main window's project switch does); the list is then
+    // left empty for it.
+    enum class Rows { Rebuilt, LeftToCaller };
+
     // Sorts the chain, numbers the frames along it again, rebuilds the rows in that order and
     // relinks the records, so list, numbers, preview and save agree. False when refused.
-    bool sort(FrameOrder order);
+    bool sort(FrameOrder order, Rows rows = Rows::Rebuilt);
     // Deletes the frames of the selected rows; the rest keep their order. Answers how many
     // frames are left, or -1 when refused.
-    int removeSelected();
+    int removeSelected(Rows rows = Rows::Rebuilt);
     // Links the records in chain order behind ProjectData.frames; the last one leads to the
     // loop-frame records or ends the chain.
     void linkRecords();
@@ -94,7 +99,9 @@ public:
 private:
     std::vector<Frame*> chain() const;
     void adoptChain(const std::vector<Frame*>& frames);
-    void rebuildRows(bool renumber);
+    void renumber();
+    void clearRows();
+    void makeRows();
     void forgetDecoderPosition();
     void markChanged();
 

@@ -188,10 +188,11 @@ void ZoetraWindow::sortFrames(zt::FrameOrder order)
     startProgress(false);
     setStatusInfoText(SortingFrames, "");
     {
+        // The records follow the sorted chain at once; the project switch makes the rows
+        // again, times them and shows frame 1 from the new order.
         const UpdatesOff off(frames);
-        zt::FrameCommands(*p, frames, previewDecoder()).sort(order);
+        zt::FrameCommands(*p, frames, previewDecoder()).sort(order, zt::FrameCommands::Rows::LeftToCaller);
         setCurrentProject(p);
-        linkFrames(p);
     }
     stopProgress();
 }
@@ -218,9 +219,9 @@ void ZoetraWindow::removeFrames()
     Project* p = current;
     startProgress(false);
     setSyncInfoText(RemovingFrames);
-    const int left = zt::FrameCommands(*p, frames, previewDecoder()).removeSelected();
+    const int left =
+        zt::FrameCommands(*p, frames, previewDecoder()).removeSelected(zt::FrameCommands::Rows::LeftToCaller);
     if (left > 0) {
-        linkFrames(p);
         setCurrentProject(p);
     } else if (left == 0) {
         // Nothing left to show: the project goes the way File > Close takes it.

@@ -89,8 +89,9 @@ TEST_P(SortTest, OneOrderEverywhere)
     EXPECT_TRUE(project->dirty);
 
     expectOrder(*project, *decoder, c.expected, c.loops);
-    if (project->projectData.kind != KIND_PICTURE)
+    if (project->projectData.kind != KIND_PICTURE) {
         EXPECT_EQ(rowTexts(1), numbers(int(c.expected.size())));
+    }
 }
 
 // Pictures keep their names in column 1; the sizes 300, 100, 200 are the records' data sizes.

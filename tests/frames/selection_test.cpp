@@ -107,8 +107,9 @@ TEST_F(SelectionOrderTest, CodecListFollowsTheLoadersTable)
     for (const CodecChoice& c : choices) {
         int32_t id = 0;
         EXPECT_EQ(FrameCommands::codecAt(project->projectData, c.position, id), c.found) << c.position;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(id, c.id) << c.position;
+        }
     }
 }
 

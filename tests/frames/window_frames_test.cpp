@@ -27,6 +27,12 @@
 #include "ZoetraWindow.h"
 #include "dlgen.h"
 
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace zt::test {
 namespace {
 
@@ -287,17 +293,34 @@ TEST_F(WindowFramesTest, SortedPicturesShowTheirOrderEverywhere)
     EXPECT_EQ(rowRecords(), (std::vector<uint32_t>{1, 3, 2}));
 }
 
-TEST_F(WindowFramesTest, SortedAnimationIsNumberedAgain)
+TEST_F(WindowFramesTest, SortedAnimationIsNumberedAndTimedAgain)
 {
-    Project* p = open("kind=1\nframes=3\nsizes=300,100,200\n");
+    window->mainSettings()->timeSystem = 0; // HH:MM:SS:mmm
+    Project* p = open("kind=1\nframes=3\nsizes=300,100,200\ntimecodes=30,10,20\n");
     window->sortFramesBySize();
     EXPECT_EQ(chain(p), (std::vector<uint32_t>{2, 3, 1}));
     EXPECT_EQ(rowRecords(), (std::vector<uint32_t>{2, 3, 1}));
     EXPECT_EQ(column(1), (std::vector<QString>{"     1", "     2", "     3"}));
     EXPECT_EQ(column(4), (std::vector<QString>{"100", "200", "300"}));
+    // Each row shows its frame's start time in the new order.
+    EXPECT_EQ(column(2), (std::vector<QString>{"00:00:00:000", "00:00:00:010", "00:00:00:030"}));
     EXPECT_EQ(previewShows(3), 1);
     EXPECT_EQ(previewShows(1), 2);
     EXPECT_EQ(previewShows(2), 3);
+}
+
+// A list the user turned upside down by its header still shows frame 1 first in the preview
+// and the save: the records follow the frames' order, not the rows'.
+TEST_F(WindowFramesTest, ReversedListSortsTheFramesNotTheRows)
+{
+    Project* p = open("kind=1\nframes=3\nsizes=300,100,200\n");
+    rows().sortByColumn(1, Qt::DescendingOrder);
+    window->sortFramesBySize();
+    EXPECT_EQ(chain(p), (std::vector<uint32_t>{2, 3, 1}));
+    EXPECT_EQ(rowRecords(), (std::vector<uint32_t>{1, 3, 2}));
+    EXPECT_EQ(column(1), (std::vector<QString>{"     3", "     2", "     1"}));
+    EXPECT_EQ(previewShows(1), 2);
+    EXPECT_EQ(previewShows(3), 1);
 }
 
 TEST_F(WindowFramesTest, RemovingFramesKeepsTheRest)
