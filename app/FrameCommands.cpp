@@ -273,12 +273,20 @@ void applySelection(QTreeWidget* list, const std::vector<char>& wanted)
         selection->select(rows, QItemSelectionModel::Select);
 }
 
-// The selected state of every row now.
+// The selected state of every row now, read from the selection's ranges rather than from
+// each row: on long lists the rows lie all over memory.
 std::vector<char> selectedState(QTreeWidget* list)
 {
-    std::vector<char> state(size_t(list->topLevelItemCount()));
-    for (size_t i = 0; i < state.size(); ++i)
-        state[i] = list->topLevelItem(int(i))->isSelected();
+    std::vector<char> state(size_t(list->topLevelItemCount()), 0);
+    const QItemSelection selection = list->selectionModel()->selection();
+    for (const QItemSelectionRange& range : selection) {
+        if (range.parent().isValid())
+            continue;
+        const int top = std::max(range.top(), 0);
+        const int bottom = std::min(range.bottom(), int(state.size()) - 1);
+        if (top <= bottom)
+            std::fill(state.begin() + top, state.begin() + bottom + 1, char(1));
+    }
     return state;
 }
 
