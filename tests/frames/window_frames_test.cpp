@@ -403,6 +403,28 @@ TEST_F(WindowFramesTest, GlobalTimecodeRetimesEveryFrame)
     EXPECT_EQ(times[25], "00:00:01.00");
 }
 
+// The dialog holds the time to 1..1000000 ms; what it shows is what the frames get.
+TEST_F(WindowFramesTest, GlobalTimecodeOutsideTheDialogsRange)
+{
+    const struct {
+        const char* global;
+        int shown;
+    } cases[] = {{"0", 1}, {"5000000", 1000000}};
+    for (const auto& c : cases) {
+        Project* p = open(std::string("kind=2\nframes=2\nglobalTimecode=") + c.global + "\n", QString::fromLatin1(c.global) + ".fr");
+        int shown = 0;
+        answerDialog<ZTTimecode>([&] { window->globalTimecode(); }, [&](ZTTimecode* d) {
+            auto* spin = d->findChild<QSpinBox*>();
+            shown = spin ? spin->value() : -1;
+            return true;
+        });
+        EXPECT_EQ(shown, c.shown) << c.global;
+        for (Frame* f = p->frameHead; f; f = f->nextFrame())
+            EXPECT_EQ(f->frameData()->timecode, uint32_t(c.shown)) << c.global;
+        window->closeAll();
+    }
+}
+
 TEST_F(WindowFramesTest, LocalTimecodesRetimeTheSelectedFrames)
 {
     window->mainSettings()->timeSystem = 1; // thousandths of a second
