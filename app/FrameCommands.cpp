@@ -2,7 +2,6 @@
 
 #include <QAbstractItemModel>
 #include <QByteArray>
-#include <QFile>
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QSignalBlocker>
@@ -16,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "FileDescriptor.h"
 #include "Frame.h"
 #include "FrameViewItem.h"
 #include "Project.h"
@@ -29,9 +29,9 @@ namespace {
 constexpr int kMaxCodecEntries = 1024;
 constexpr size_t kMaxCodecName = 256;
 
-const char* pathOf(const Frame* f)
+const char* pathOf(Frame* f)
 {
-    const char* path = const_cast<Frame*>(f)->frameData()->sourcePath;
+    const char* path = f->frameData()->sourcePath;
     return path ? path : "";
 }
 
@@ -105,34 +105,23 @@ bool cacheBlock(int fd, uint32_t offset, uint32_t size, void*& slot)
 class BlockSource {
 public:
     explicit BlockSource(Project& project) : project(project) {}
-    ~BlockSource() { closeOwn(); }
-    BlockSource(const BlockSource&) = delete;
-    BlockSource& operator=(const BlockSource&) = delete;
 
     int descriptorFor(const FrameData& record)
     {
         if (project.projectData.kind != KIND_PICTURE)
             return project.fd;
         const char* path = record.sourcePath && record.sourcePath[0] ? record.sourcePath : project.path.constData();
-        if (own >= 0 && ownPath == path)
-            return own;
-        closeOwn();
-        ownPath = path;
-        own = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (!own.isOpen() || ownPath != path) {
+            ownPath = path;
+            own.reset(::open(path, O_RDONLY | O_CLOEXEC));
+        }
         return own;
     }
 
 private:
-    void closeOwn()
-    {
-        if (own >= 0)
-            ::close(own);
-        own = -1;
-    }
-
     Project& project;
     QByteArray ownPath;
-    int own = -1;
+    FileDescriptor own;
 };
 
 // Every record whose blocks the cache holds: the frames, then the loop-frame records, which the
