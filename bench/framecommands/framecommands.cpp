@@ -155,10 +155,12 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
 
     constexpr int kSizes[2] = {5000, 50000};
-    run(dir.path(), 1000); // warm-up: libraries, fonts, caches
+    // Warm-up at both lengths: libraries, fonts, and a heap grown to the larger project once.
+    for (int size : kSizes)
+        run(dir.path(), size);
 
     // Both lengths in turn, round after round, so a busy moment of the machine falls on both.
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 7;
     std::vector<double> ours[2][kCommands], peer[2][kCommands];
     for (int round = 0; round < kRounds; ++round)
         for (int s = 0; s < 2; ++s) {
