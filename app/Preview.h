@@ -68,6 +68,9 @@ public:
     void disableSlider();
     void enableSlider();
 
+    // The decoder of the shown project; whoever relinks or frees its records tells it.
+    ZTDecoder* frameDecoder() const { return decoder; }
+
     // Read by the tests and the child areas.
     Project* project() const { return shownProject; }
     int shownFrame() const { return shown; }

@@ -27,6 +27,10 @@ class QTreeWidgetItem;
 class QConfig;
 class Preview;
 class Project;
+class ZTDecoder;
+namespace zt {
+enum class FrameOrder;
+}
 
 class ZoetraWindow : public QMainWindow, public ProjectWindow {
     Q_OBJECT
@@ -120,6 +124,11 @@ public:
     // The file dialog's filters, in their order.
     static QStringList openFilters();
     void enableMain();
+
+    // Frame selection on the rows of the current project, counted from 1 as shown.
+    void rangeSelection(int from, int to, bool select);
+    void invertSelection(int from, int to);
+    void compMethodSelection(int from, int to, bool select, int32_t codec);
 
 public slots:
     // Opening and switching projects
@@ -223,6 +232,12 @@ private:
     void showStreamNotice(Project* p);
     // Shows frame `number` (from 1) of the current project in the preview.
     void setPreviewFrame(int number);
+    // The frame commands that ask first, and the sorts, which differ only in their order.
+    void askRange(bool select);
+    void askCompression(bool select);
+    void sortFrames(zt::FrameOrder order);
+    // The preview's decoder, when it decodes from the current project's records.
+    ZTDecoder* previewDecoder();
 
     // Tool bar
     QToolButton* openBtn = nullptr;

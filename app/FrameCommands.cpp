@@ -1,0 +1,548 @@
+#include "FrameCommands.h"
+
+#include <QAbstractItemModel>
+#include <QByteArray>
+#include <QItemSelection>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "FileDescriptor.h"
+#include "Frame.h"
+#include "FrameViewItem.h"
+#include "Project.h"
+#include "ZTDecoder.h"
+
+namespace zt {
+namespace {
+
+// A loader's codec table is outside data: a table without its end entry must not be walked
+// into the rest of memory, and a name need not end where it should.
+constexpr int kMaxCodecEntries = 1024;
+constexpr size_t kMaxCodecName = 256;
+
+const char* pathOf(Frame* f)
+{
+    const char* path = f->frameData()->sourcePath;
+    return path ? path : "";
+}
+
+// Rows go back in one after another; a sorted list would re-sort on every one of them.
+class SortingPause {
+public:
+    explicit SortingPause(QTreeWidget* list) : list(list), wasSorting(list && list->isSortingEnabled())
+    {
+        if (wasSorting)
+            list->setSortingEnabled(false);
+    }
+    ~SortingPause()
+    {
+        if (wasSorting)
+            list->setSortingEnabled(true);
+    }
+    SortingPause(const SortingPause&) = delete;
+    SortingPause& operator=(const SortingPause&) = delete;
+
+private:
+    QTreeWidget* list;
+    bool wasSorting;
+};
+
+Frame* frameOfRow(QTreeWidgetItem* item)
+{
+    auto* row = dynamic_cast<FrameViewItem*>(item);
+    return row ? row->frame() : nullptr;
+}
+
+// Rows first..last (0-based, inclusive) as one selection range over all columns.
+QItemSelectionRange rowRange(QAbstractItemModel* model, int first, int last)
+{
+    const int lastColumn = std::max(0, model->columnCount() - 1);
+    return QItemSelectionRange(model->index(first, 0), model->index(last, lastColumn));
+}
+
+// Reads exactly `size` bytes at `offset` of `fd` into `block`.
+bool readBlock(int fd, uint32_t offset, void* block, uint32_t size)
+{
+    if (fd < 0 || ::lseek(fd, off_t(offset), SEEK_SET) != off_t(offset))
+        return false;
+    auto* at = static_cast<uint8_t*>(block);
+    uint32_t left = size;
+    while (left > 0) {
+        const ssize_t got = ::read(fd, at, left);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        at += got;
+        left -= uint32_t(got);
+    }
+    return true;
+}
+
+// Holds one block of a record in memory. False when it could not be had or read.
+bool cacheBlock(int fd, uint32_t offset, uint32_t size, void*& slot)
+{
+    void* block = std::malloc(size);
+    if (!block)
+        return false;
+    // The block counts as held even when its read fails, so the uncaching that follows frees it.
+    slot = block;
+    return readBlock(fd, offset, block, size);
+}
+
+// The descriptor a record's bytes come from. A picture project closed its file after loading;
+// each picture is read from its own file (a picture without its own path is part of the file
+// the project was opened from).
+class BlockSource {
+public:
+    explicit BlockSource(Project& project) : project(project) {}
+
+    int descriptorFor(const FrameData& record)
+    {
+        if (project.projectData.kind != KIND_PICTURE)
+            return project.fd;
+        const char* path = record.sourcePath && record.sourcePath[0] ? record.sourcePath : project.path.constData();
+        if (!own.isOpen() || ownPath != path) {
+            ownPath = path;
+            own.reset(::open(path, O_RDONLY | O_CLOEXEC));
+        }
+        return own;
+    }
+
+private:
+    Project& project;
+    QByteArray ownPath;
+    FileDescriptor own;
+};
+
+// Every record whose blocks the cache holds: the frames, then the loop-frame records, which the
+// player reads as frames too and which then find no read buffer either.
+std::vector<FrameData*> cachedRecords(Project& project)
+{
+    std::vector<FrameData*> records;
+    for (Frame* f = project.frameHead; f; f = f->nextFrame())
+        records.push_back(f->frameData());
+    for (const auto& loop : project.loopRecords)
+        records.push_back(loop.get());
+    return records;
+}
+
+int cache(Project& project)
+{
+    ProjectData& pd = project.projectData;
+    pd.cached = 1;
+    if (pd.readBuffer && pd.readBufferSize != 0) {
+        std::free(pd.readBuffer);
+        pd.readBuffer = nullptr;
+    }
+    BlockSource source(project);
+    for (FrameData* record : cachedRecords(project)) {
+        if (record->extraSize != 0 && record->extraFileOffset != 0 && !record->extraData) {
+            if (!cacheBlock(source.descriptorFor(*record), record->extraFileOffset, record->extraSize,
+                            record->extraData))
+                return 1;
+        }
+        // A main block may well start at offset 0; with the read buffer gone it must be held.
+        if (record->dataSize != 0 && !record->data) {
+            if (!cacheBlock(source.descriptorFor(*record), record->fileOffset, record->dataSize, record->data))
+                return 1;
+        }
+    }
+    return 0;
+}
+
+int uncache(Project& project)
+{
+    ProjectData& pd = project.projectData;
+    pd.cached = 0;
+    for (FrameData* record : cachedRecords(project)) {
+        std::free(record->extraData);
+        record->extraData = nullptr;
+        std::free(record->data);
+        record->data = nullptr;
+    }
+    if (pd.readBufferSize != 0 && !pd.readBuffer)
+        pd.readBuffer = static_cast<uint8_t*>(std::malloc(pd.readBufferSize));
+    return 0;
+}
+
+} // namespace
+
+void sortFrames(std::vector<Frame*>& frames, FrameOrder order)
+{
+    // Each item carries its key, or where its key lies in one packed block: the frames and
+    // their path blocks lie all over the heap, and on long projects fetching them for every
+    // comparison costs more than the sort itself.
+    struct Item {
+        uint64_t key;
+        Frame* frame;
+    };
+    std::vector<Item> items;
+    items.reserve(frames.size());
+    std::string names;
+    if (order == FrameOrder::BySize) {
+        for (Frame* f : frames)
+            items.push_back({f->frameData()->dataSize, f});
+        combSort(items, [](const Item& a, const Item& b) { return a.key > b.key; });
+    } else {
+        // Case is ignored for ASCII letters only: paths are UTF-8, whose other bytes are no
+        // letters of their own.
+        for (Frame* f : frames) {
+            items.push_back({names.size(), f});
+            for (const char* c = pathOf(f); *c; ++c)
+                names.push_back(*c >= 'A' && *c <= 'Z' ? char(*c | 0x20) : *c);
+            names.push_back('\0');
+        }
+        const char* base = names.data();
+        const auto compare = [base](const Item& a, const Item& b) {
+            return std::strcmp(base + a.key, base + b.key);
+        };
+        if (order == FrameOrder::ByName)
+            combSort(items, [&](const Item& a, const Item& b) { return compare(a, b) > 0; });
+        else
+            combSort(items, [&](const Item& a, const Item& b) { return compare(a, b) < 0; });
+    }
+    for (size_t i = 0; i < items.size(); ++i)
+        frames[i] = items[i].frame;
+}
+
+FrameCommands::FrameCommands(Project& project, QTreeWidget* list, ZTDecoder* liveDecoder)
+    : project(project), list(list), decoder(liveDecoder)
+{
+}
+
+namespace {
+
+// The rows a selection command handles, 0-based and inclusive; empty when none.
+std::pair<int, int> handledRows(QTreeWidget* list, int from, int to)
+{
+    if (!list || to < from)
+        return {0, -1};
+    const int64_t first = std::max(from, 1);
+    const int64_t count = int64_t(to) - int64_t(from) + 1;
+    const int64_t last = std::min<int64_t>(first + count - 1, list->topLevelItemCount());
+    return {int(first - 1), int(last - 1)};
+}
+
+// Gives every row the selected state `wanted` says, as one selection of merged row ranges,
+// without the list telling anybody. The selection model compares the old selection with the
+// new one range by range, which costs the product of their sizes; against an empty selection
+// it costs nothing, so the old one goes first.
+void applySelection(QTreeWidget* list, const std::vector<char>& wanted)
+{
+    QAbstractItemModel* model = list->model();
+    QItemSelection rows;
+    const int count = int(wanted.size());
+    for (int i = 0; i < count;) {
+        if (!wanted[size_t(i)]) {
+            ++i;
+            continue;
+        }
+        int last = i;
+        while (last + 1 < count && wanted[size_t(last + 1)])
+            ++last;
+        rows.append(rowRange(model, i, last));
+        i = last + 1;
+    }
+    const QSignalBlocker blocker(list);
+    QItemSelectionModel* selection = list->selectionModel();
+    selection->clearSelection();
+    // The ranges span whole rows already; asking the model to widen them to rows would merge
+    // them into each other one by one, again at the cost of a product.
+    if (!rows.isEmpty())
+        selection->select(rows, QItemSelectionModel::Select);
+}
+
+// The selected state of every row now, read from the selection's ranges rather than from
+// each row: on long lists the rows lie all over memory.
+std::vector<char> selectedState(QTreeWidget* list)
+{
+    std::vector<char> state(size_t(list->topLevelItemCount()), 0);
+    const QItemSelection selection = list->selectionModel()->selection();
+    for (const QItemSelectionRange& range : selection) {
+        if (range.parent().isValid())
+            continue;
+        const int top = std::max(range.top(), 0);
+        const int bottom = std::min(range.bottom(), int(state.size()) - 1);
+        if (top <= bottom)
+            std::fill(state.begin() + top, state.begin() + bottom + 1, char(1));
+    }
+    return state;
+}
+
+} // namespace
+
+void FrameCommands::rangeSelection(int from, int to, bool select)
+{
+    const auto [first, last] = handledRows(list, from, to);
+    if (first > last)
+        return;
+    std::vector<char> wanted = selectedState(list);
+    std::fill(wanted.begin() + first, wanted.begin() + last + 1, char(select));
+    applySelection(list, wanted);
+}
+
+void FrameCommands::invertSelection(int from, int to)
+{
+    const auto [first, last] = handledRows(list, from, to);
+    if (first > last)
+        return;
+    std::vector<char> wanted = selectedState(list);
+    for (int i = first; i <= last; ++i)
+        wanted[size_t(i)] = !wanted[size_t(i)];
+    applySelection(list, wanted);
+}
+
+void FrameCommands::compMethodSelection(int from, int to, bool select, int32_t codec)
+{
+    const auto [first, last] = handledRows(list, from, to);
+    if (first > last)
+        return;
+    std::vector<char> wanted = selectedState(list);
+    bool changed = false;
+    for (int i = first; i <= last; ++i) {
+        Frame* f = frameOfRow(list->topLevelItem(i));
+        if (f && f->frameData()->codec == codec && wanted[size_t(i)] != char(select)) {
+            wanted[size_t(i)] = char(select);
+            changed = true;
+        }
+    }
+    if (changed)
+        applySelection(list, wanted);
+}
+
+QStringList FrameCommands::codecNames(const ProjectData& pd)
+{
+    QStringList names;
+    if (!pd.codecs)
+        return names;
+    for (int i = 0; i < kMaxCodecEntries && pd.codecs[i].id != 0; ++i) {
+        const char* name = pd.codecs[i].name;
+        names.append(name ? QString::fromLatin1(name, qsizetype(strnlen(name, kMaxCodecName))) : QString());
+    }
+    return names;
+}
+
+bool FrameCommands::codecAt(const ProjectData& pd, int position, int32_t& id)
+{
+    if (!pd.codecs)
+        return false;
+    const int wanted = std::max(position, 0);
+    for (int i = 0; i < kMaxCodecEntries && pd.codecs[i].id != 0; ++i) {
+        if (i == wanted) {
+            id = pd.codecs[i].id;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FrameCommands::canReorder(const ProjectData& pd)
+{
+    return !(pd.flags & DELTA_FRAMES);
+}
+
+std::vector<Frame*> FrameCommands::chain() const
+{
+    std::vector<Frame*> frames;
+    frames.reserve(size_t(project.frameList.size()));
+    for (Frame* f = project.frameHead; f; f = f->nextFrame())
+        frames.push_back(f);
+    return frames;
+}
+
+// Makes `frames` the project's chain and frame list, in that order.
+void FrameCommands::adoptChain(const std::vector<Frame*>& frames)
+{
+    Frame* previous = nullptr;
+    for (Frame* f : frames) {
+        f->setPrevFrame(previous);
+        if (previous)
+            previous->setNextFrame(f);
+        previous = f;
+    }
+    if (previous)
+        previous->setNextFrame(nullptr);
+    project.frameHead = frames.empty() ? nullptr : frames.front();
+    project.frameList = QList<Frame*>(frames.begin(), frames.end());
+    project.projectData.frameCount = uint32_t(frames.size());
+}
+
+void FrameCommands::linkRecords()
+{
+    FrameData* last = nullptr;
+    project.projectData.frames = nullptr;
+    for (Frame* f = project.frameHead; f; f = f->nextFrame()) {
+        FrameData* record = f->frameData();
+        if (last)
+            last->next = record;
+        else
+            project.projectData.frames = record;
+        last = record;
+    }
+    project.terminateChain(last);
+    forgetDecoderPosition();
+}
+
+// Numbers the frames along the chain, so the numbers the list orders its rows by tell the new
+// order. Pictures show their file names instead and keep no numbers. A frame with a row shows
+// its new number there; one without gets its row here.
+void FrameCommands::renumber()
+{
+    if (project.projectData.kind == KIND_PICTURE)
+        return;
+    int number = 0;
+    for (Frame* f = project.frameHead; f; f = f->nextFrame())
+        f->setNumber(++number);
+}
+
+// The rows go all at once: one by one, each would cost a search of the list, and the list
+// would report a new current row into a chain half taken apart.
+void FrameCommands::clearRows()
+{
+    if (list)
+        list->clear();
+}
+
+// Rows for the frames that have none, in chain order; they are made afresh, and the list
+// orders rows of equal number text by the order they were made in.
+void FrameCommands::makeRows()
+{
+    for (Frame* f = project.frameHead; f; f = f->nextFrame())
+        f->viewItem();
+}
+
+void FrameCommands::forgetDecoderPosition()
+{
+    if (decoder)
+        decoder->forgetPosition();
+}
+
+void FrameCommands::markChanged()
+{
+    project.dirty = true;
+}
+
+bool FrameCommands::sort(FrameOrder order, Rows rows)
+{
+    if (!canReorder(project.projectData))
+        return false;
+    std::vector<Frame*> frames = chain();
+    sortFrames(frames, order);
+    adoptChain(frames);
+    linkRecords();
+    {
+        // Nothing the list does while its rows change reaches the rest of the window.
+        const QSignalBlocker blocker(list);
+        const SortingPause pause(list);
+        if (rows == Rows::Rebuilt) {
+            clearRows();
+            renumber();
+            makeRows();
+        } else {
+            renumber();
+            clearRows();
+        }
+    }
+    markChanged();
+    return true;
+}
+
+int FrameCommands::removeSelected(Rows rows)
+{
+    if (!canReorder(project.projectData))
+        return -1;
+    std::vector<Frame*> doomed;
+    if (list) {
+        for (int i = 0, count = list->topLevelItemCount(); i < count; ++i) {
+            QTreeWidgetItem* item = list->topLevelItem(i);
+            if (item->isSelected())
+                if (Frame* f = frameOfRow(item))
+                    doomed.push_back(f);
+        }
+    }
+    if (doomed.empty())
+        return int(project.projectData.frameCount);
+
+    std::vector<Frame*> kept;
+    {
+        std::vector<Frame*> all = chain();
+        std::sort(doomed.begin(), doomed.end());
+        kept.reserve(all.size());
+        for (Frame* f : all)
+            if (!std::binary_search(doomed.begin(), doomed.end(), f))
+                kept.push_back(f);
+    }
+
+    {
+        const QSignalBlocker blocker(list);
+        clearRows();
+    }
+    adoptChain(kept);
+    linkRecords();
+    for (Frame* f : doomed) {
+        // Already out of the chain; the frame must not relink its old neighbours as it goes.
+        f->setPrevFrame(nullptr);
+        f->setNextFrame(nullptr);
+        // Blocks a cached project holds for the frame go with it; uncaching walks only the
+        // frames that stay.
+        FrameData* record = f->frameData();
+        std::free(record->data);
+        std::free(record->extraData);
+        record->data = record->extraData = nullptr;
+        delete f;
+    }
+    if (rows == Rows::Rebuilt) {
+        const QSignalBlocker blocker(list);
+        const SortingPause pause(list);
+        makeRows();
+    }
+    if (!kept.empty())
+        markChanged();
+    return int(kept.size());
+}
+
+void FrameCommands::setGlobalTimecode(uint32_t milliseconds)
+{
+    ProjectData& pd = project.projectData;
+    if (project.loaderSetTimecode)
+        project.loaderSetTimecode(project.path.constData(), &pd, nullptr, milliseconds);
+    project.dirty = true;
+    project.frameRate = -1;
+    uint32_t n = 0;
+    for (Frame* f = project.frameHead; f && n < pd.frameCount; f = f->nextFrame(), ++n)
+        f->frameData()->timecode = milliseconds;
+}
+
+void FrameCommands::setLocalTimecodes(uint32_t milliseconds)
+{
+    if (!list)
+        return;
+    for (int i = 0, rows = list->topLevelItemCount(); i < rows; ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        Frame* f = item->isSelected() ? frameOfRow(item) : nullptr;
+        if (!f)
+            continue;
+        f->frameData()->timecode = milliseconds;
+        project.dirty = true;
+        project.frameRate = -1;
+        if (project.loaderSetTimecode)
+            project.loaderSetTimecode(project.path.constData(), &project.projectData, f->frameData(), 1);
+    }
+}
+
+int FrameCommands::toggleCache(Project& project)
+{
+    return project.projectData.cached ? uncache(project) : cache(project);
+}
+
+} // namespace zt
