@@ -1,0 +1,181 @@
+// DL animations from our own writer, opened through the delivered loader and saved through the
+// delivered savers by the save run; the GIF files are read back by giflib.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "Frame.h"
+#include "Project.h"
+#include "ProjectTestWindow.h"
+#include "QLibrary.h"
+#include "SaveLoop.h"
+#include "SaveProject.h"
+#include "SaveTestSupport.h"
+#include "TestInstallRoot.h"
+#include "dlgen.h"
+
+using namespace savetest;
+
+namespace {
+
+struct Rgb {
+    int red, green, blue;
+    bool operator==(const Rgb&) const = default;
+};
+
+// A GIF picture as colours, through the colour table giflib reads.
+struct GifPicture {
+    bool ok = false;
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+};
+
+GifPicture readGif(const QString& path)
+{
+    GifPicture out;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(QFile::encodeName(path).constData(), &error);
+    if (!gif)
+        return out;
+    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1) {
+        const SavedImage& image = gif->SavedImages[0];
+        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+        out.width = image.ImageDesc.Width;
+        out.height = image.ImageDesc.Height;
+        out.ok = map != nullptr;
+        for (int i = 0; map && i < out.width * out.height; ++i) {
+            const int index = image.RasterBits[i];
+            if (index >= map->ColorCount) {
+                out.ok = false;
+                break;
+            }
+            const GifColorType c = map->Colors[index];
+            out.pixels.push_back({c.Red, c.Green, c.Blue});
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return out;
+}
+
+class SaveDeliveredTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zt::test::ensureGuiApplication(); }
+
+    void SetUp() override
+    {
+        root = std::make_unique<zt::test::TestInstallRoot>();
+        root->addModule(zt::test::builtModule("libldranim.so"));
+        window = std::make_unique<zt::test::ProjectTestWindow>();
+    }
+
+    void TearDown() override
+    {
+        project.reset();
+        window.reset();
+        root.reset();
+    }
+
+    // Pictures 0..count-1 of format 0 (320 x 200, one per screen).
+    void openAnimation(uint32_t count)
+    {
+        dlgen::Animation layout;
+        layout.screens = count;
+        layout.showAll(count);
+        const std::vector<uint8_t> bytes = dlgen::build(layout);
+        const QString path = files.path() + QStringLiteral("/dance.dl");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+        f.close();
+        QString error;
+        project = std::make_unique<Project>(QFile::encodeName(path).constData(), QPixmap(), error, window.get());
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+
+    zt::SaveModule saver(const char* file)
+    {
+        library = std::make_unique<zt::QLibrary>(zt::test::builtModule(file).toLocal8Bit().constData());
+        zt::SaveModule m;
+        m.entries = resolveSaverEntries(library.get());
+        m.info = m.entries.moduleInfo ? m.entries.moduleInfo() : nullptr;
+        return m;
+    }
+
+    // The colour of the source's pixel through the project's palette.
+    Rgb sourceColour(uint8_t index) const
+    {
+        const PaletteEntry& p = project->projectData.palette[index];
+        return {p.red, p.green, p.blue};
+    }
+
+    std::unique_ptr<zt::test::TestInstallRoot> root;
+    std::unique_ptr<zt::test::ProjectTestWindow> window;
+    std::unique_ptr<Project> project;
+    std::unique_ptr<zt::QLibrary> library;
+    QTemporaryDir files;
+    QTemporaryDir out;
+    RecordedBoxes boxes;
+    RecordingView view;
+};
+
+TEST_F(SaveDeliveredTest, GifPicturesShowTheFramesThroughTheirPalette)
+{
+    openAnimation(3);
+    const zt::SaveModule gif = saver("libsvrlzw.so");
+    ASSERT_TRUE(gif.info);
+    const zt::FrameRowList rows = zt::frameRowsOf(*project);
+    zt::SaveLoop loop(zt::saveSourceOf(*project), rows, view);
+    zt::SaveRequest r;
+    r.outputFile = QFile::encodeName(out.path() + QStringLiteral("/anim"));
+    r.width = 320;
+    r.height = 200;
+    EXPECT_EQ(loop.save(gif, r), zt::SaveLoop::Result::Saved);
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    for (uint32_t n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        const GifPicture picture = readGif(out.path() + QStringLiteral("/anim%1.gif").arg(n + 1, 4, 10, QLatin1Char('0')));
+        ASSERT_TRUE(picture.ok);
+        ASSERT_EQ(picture.width, 320);
+        ASSERT_EQ(picture.height, 200);
+        const std::vector<uint8_t> expected = dlgen::expectedPicture(0, n);
+        // The palette is built per 5-5-5 colour cell: each pixel keeps the cell of its colour.
+        auto cell = [](const Rgb& c) { return (c.red >> 3) << 10 | (c.green >> 3) << 5 | c.blue >> 3; };
+        int wrong = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            wrong += cell(picture.pixels[i]) == cell(sourceColour(expected[i])) ? 0 : 1;
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_FALSE(QFile::exists(out.path() + QStringLiteral("/anim0004.gif")));
+}
+
+TEST_F(SaveDeliveredTest, RawFilesHoldEachFramesData)
+{
+    openAnimation(3);
+    const zt::SaveModule raw = saver("libsvrraw.so");
+    ASSERT_TRUE(raw.info);
+    const zt::FrameRowList rows = zt::frameRowsOf(*project);
+    zt::SaveLoop loop(zt::saveSourceOf(*project), rows, view);
+    zt::SaveRequest r;
+    r.outputFile = QFile::encodeName(out.path() + QStringLiteral("/frame"));
+    r.width = 320;
+    r.height = 200;
+    r.firstIndex = 5;
+    EXPECT_EQ(loop.save(raw, r), zt::SaveLoop::Result::Saved);
+    EXPECT_TRUE(boxes.boxes.empty());
+    for (uint32_t n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        QFile f(out.path() + QStringLiteral("/frame%1.dat").arg(n + 5, 4, 10, QLatin1Char('0')));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        ASSERT_EQ(bytes.size(), 320 * 200); // dataSize of a DL frame
+        const std::vector<uint8_t> expected = dlgen::expectedPicture(0, n);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), reinterpret_cast<const uint8_t*>(bytes.constData())));
+    }
+}
+
+} // namespace
