@@ -6,11 +6,30 @@ zoetra_install_packages() {
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing: ${missing[*]}"
     local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            zoetra_missing_packages_help "${missing[@]}"
+            return 1
+        fi
+        sudo=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
+    if ! "${sudo[@]}" apt-get update -qq ||
+       ! DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+        zoetra_missing_packages_help "${missing[@]}"
+        return 1
+    fi
+}
+
+# Says at once what is missing and how to get it, so a user without rights is not left with a
+# build error a minute later.
+zoetra_missing_packages_help() {
+    {
+        echo "These Debian packages are missing and could not be installed: $*"
+        echo "Ask someone with root rights to run:"
+        echo "    apt-get update && apt-get install --no-install-recommends $*"
+    } >&2
 }
 
 # What building and running the program needs.
@@ -28,4 +47,5 @@ ZOETRA_TEST_PACKAGES=(
     g++-multilib clang libclang-rt-14-dev
     xvfb xauth x11-apps x11-utils
     giflib-tools libgif-dev imagemagick gifsicle python3 python3-pil file procps
+    libswscale-dev
 )

@@ -1,11 +1,14 @@
-// Conversion speed against memcpy of the same output bytes, and palette reduction against
-// ImageMagick, measured in the same run. Prints the figures and their ratios.
+// Conversion speed against memcpy of the same output bytes and against libswscale doing the
+// same conversion, and palette reduction against ImageMagick, all measured in the same run:
+// rounds of ours and the peers in turn, each reported as its median with the fastest and
+// slowest round, and ratios taken between medians.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,25 +17,33 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BenchStats.h"
 #include "ZTCSpaceConverter.h"
+
+#ifdef ZOETRA_HAVE_SWSCALE
+extern "C" {
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+#endif
 
 extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr int kRounds = 15;
+constexpr double kRoundSeconds = 0.02;
 
-// Best time of one call in microseconds: other work on the machine only ever adds time.
-double medianMicros(int runs, const std::function<void()>& work)
+// Microseconds per call, one summary per task, the tasks timed in turn round after round.
+std::vector<benchstats::Summary> compareMicros(int rounds, const std::vector<std::function<void()>>& works)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    std::vector<std::function<double()>> tasks;
+    for (const auto& work : works) {
+        work(); // warm caches and tables
+        const int repeats = benchstats::repeatsFor(kRoundSeconds, work);
+        tasks.push_back([work, repeats] { return benchstats::secondsPerCall(repeats, work) * 1e6; });
     }
-    std::sort(times.begin(), times.end());
-    return times.front();
+    return benchstats::interleave(rounds, tasks);
 }
 
 ProjectData project(uint32_t format, uint16_t width, uint16_t height)
@@ -70,27 +81,92 @@ void fillIndices(const DisplayData& picture, ProjectData& pd)
         picture.pixels[i] = uint8_t(i * 31 + (i >> 9));
 }
 
+#ifdef ZOETRA_HAVE_SWSCALE
+// The same conversion through libswscale, into a buffer of its own.
+class SwsPeer {
+public:
+    SwsPeer(const ZTCSpaceConverter& c, const ProjectData& source, AVPixelFormat from, AVPixelFormat to, int flags)
+        : sourceBytesPerLine(int(c.sourcePicture.bytesPerLine)), sourceHeight(int(source.height)),
+          destBytesPerLine(int(c.destPicture.bytesPerLine))
+    {
+        src = c.sourcePicture.pixels;
+        dest.resize(size_t(c.destPicture.bytesPerLine) * c.destPicture.height);
+        context = sws_getContext(source.width, source.height, from, int(c.destPicture.width), int(c.destPicture.height),
+                                 to, flags, nullptr, nullptr, nullptr);
+        if (from == AV_PIX_FMT_PAL8) {
+            // libswscale reads a palette picture's colours from its second plane, as 32-bit words.
+            palette.resize(256);
+            for (int i = 0; i < 256; ++i) {
+                const PaletteEntry& e = source.palette[i];
+                palette[size_t(i)] = 0xff000000u | uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue;
+            }
+        }
+    }
+    ~SwsPeer() { sws_freeContext(context); }
+    bool usable() const { return context != nullptr; }
+    void run()
+    {
+        const uint8_t* planes[4] = {src, reinterpret_cast<const uint8_t*>(palette.data()), nullptr, nullptr};
+        const int strides[4] = {sourceBytesPerLine, 0, 0, 0};
+        uint8_t* out[4] = {dest.data(), nullptr, nullptr, nullptr};
+        const int outStrides[4] = {destBytesPerLine, 0, 0, 0};
+        sws_scale(context, planes, strides, 0, sourceHeight, out, outStrides);
+    }
+
+private:
+    SwsContext* context = nullptr;
+    const uint8_t* src = nullptr;
+    std::vector<uint32_t> palette;
+    std::vector<uint8_t> dest;
+    int sourceBytesPerLine, sourceHeight, destBytesPerLine;
+};
+#endif
+
 struct Row {
     std::string name;
-    double converter;
-    double memcpyTime;
+    benchstats::Summary converter, copy, swscale;
+    bool hasSwscale = false;
 };
 
 std::vector<Row> rows;
 
-// Times convertFrame against a memcpy of as many bytes as the destination holds.
-void compare(const std::string& name, ZTCSpaceConverter& converter, int runs)
+// Times convertFrame against a memcpy of as many bytes as the destination holds and, where
+// given, libswscale's conversion of the same picture.
+void compare(const std::string& name, ZTCSpaceConverter& converter, const ProjectData& source, int swsFrom = -1,
+             int swsTo = -1, int swsFlags = 0)
 {
     const size_t bytes = size_t(converter.destPicture.bytesPerLine) * converter.destPicture.height;
     std::vector<uint8_t> from(bytes, 1);
-    converter.convertFrame(); // warm caches and the nearest-colour table
-    const double conv = medianMicros(runs, [&] { converter.convertFrame(); });
-    const double copy = medianMicros(runs, [&] {
-        std::memcpy(converter.destPicture.pixels, from.data(), bytes);
-        asm volatile("" ::: "memory");
-    });
-    rows.push_back({name, conv, copy});
+    std::vector<std::function<void()>> works = {
+        [&] { converter.convertFrame(); },
+        [&] {
+            std::memcpy(converter.destPicture.pixels, from.data(), bytes);
+            asm volatile("" ::: "memory");
+        },
+    };
+#ifdef ZOETRA_HAVE_SWSCALE
+    std::unique_ptr<SwsPeer> peer;
+    if (swsFrom >= 0) {
+        peer = std::make_unique<SwsPeer>(converter, source, AVPixelFormat(swsFrom), AVPixelFormat(swsTo), swsFlags);
+        if (peer->usable())
+            works.push_back([&] { peer->run(); });
+    }
+#else
+    (void)source, (void)swsFrom, (void)swsTo, (void)swsFlags;
+#endif
+    const auto s = compareMicros(kRounds, works);
+    Row row{name, s[0], s[1], {}, s.size() > 2};
+    if (row.hasSwscale)
+        row.swscale = s[2];
+    rows.push_back(row);
 }
+
+#ifdef ZOETRA_HAVE_SWSCALE
+constexpr int kPal8 = AV_PIX_FMT_PAL8, kBgr24 = AV_PIX_FMT_BGR24, kBgra = AV_PIX_FMT_BGRA, kRgb565 = AV_PIX_FMT_RGB565LE;
+constexpr int kPoint = SWS_POINT, kBilinear = SWS_BILINEAR;
+#else
+constexpr int kPal8 = -1, kBgr24 = -1, kBgra = -1, kRgb565 = -1, kPoint = 0, kBilinear = 0;
+#endif
 
 int runCommand(const std::vector<std::string>& args)
 {
@@ -110,20 +186,30 @@ int runCommand(const std::vector<std::string>& args)
 
 int main()
 {
+#ifdef ZOETRA_HAVE_SWSCALE
+    av_log_set_level(AV_LOG_ERROR); // its notes on unimplemented refinements are not results
+#endif
     // ---- direct conversions of one 640 x 480 frame
     {
         ProjectData sp = project(FOURCC_LUT8, 640, 480), dp = project(FOURCC_BGRA, 640, 480);
         ZTCSpaceConverter c;
         c.setupConverter(&sp, &dp, 0, 0, nullptr);
         fillIndices(c.sourcePicture, sp);
-        compare("640x480 LUT8->BGRA", c, 200);
+        compare("640x480 LUT8->BGRA", c, sp, kPal8, kBgra, kPoint);
     }
     {
         ProjectData sp = project(FOURCC_BGR3, 640, 480), dp = project(FOURCC_R565, 640, 480);
         ZTCSpaceConverter c;
         c.setupConverter(&sp, &dp, 0, 0, nullptr);
         photoLike(c.sourcePicture, 640, 480);
-        compare("640x480 BGR3->R565", c, 200);
+        compare("640x480 BGR3->R565", c, sp, kBgr24, kRgb565, kPoint);
+    }
+    {
+        ProjectData sp = project(FOURCC_BGR3, 640, 480), dp = project(FOURCC_BGRA, 640, 480);
+        ZTCSpaceConverter c;
+        c.setupConverter(&sp, &dp, 0, 0, nullptr);
+        photoLike(c.sourcePicture, 640, 480);
+        compare("640x480 BGR3->BGRA", c, sp, kBgr24, kBgra, kPoint);
     }
     for (int diffusion : {0, 1}) {
         ProjectData sp = project(FOURCC_BGR3, 640, 480), dp = project(FOURCC_LUT8, 640, 480);
@@ -132,7 +218,7 @@ int main()
         photoLike(c.sourcePicture, 640, 480);
         c.addDisplayToLUT(FOURCC_BGR3, &c.sourcePicture);
         c.createDestColourTable();
-        compare(diffusion ? "640x480 BGR3->LUT8 diffused" : "640x480 BGR3->LUT8", c, 100);
+        compare(diffusion ? "640x480 BGR3->LUT8 diffused" : "640x480 BGR3->LUT8", c, sp);
     }
     // ---- scaling 320 x 200 to 1024 x 768
     for (int scaleType : {0, 1}) {
@@ -140,13 +226,22 @@ int main()
         ZTCSpaceConverter c;
         c.setupConverter(&sp, &dp, 0, scaleType, nullptr);
         fillIndices(c.sourcePicture, sp);
-        compare(scaleType ? "320x200->1024x768 bilinear LUT8->BGRA" : "320x200->1024x768 nearest LUT8->BGRA", c, 50);
+        compare(scaleType ? "320x200->1024x768 bilinear LUT8->BGRA" : "320x200->1024x768 nearest LUT8->BGRA", c, sp,
+                kPal8, kBgra, scaleType ? kBilinear : kPoint);
     }
 
-    std::printf("%-40s %12s %12s %16s\n", "conversion", "converter", "memcpy", "memcpy/converter");
-    for (const Row& r : rows)
-        std::printf("%-40s %10.1f us %10.1f us %16.2f\n", r.name.c_str(), r.converter, r.memcpyTime,
-                    r.memcpyTime / r.converter);
+    std::printf("microseconds per frame: median (fastest-slowest) of %d interleaved rounds\n", kRounds);
+    std::printf("%-40s %22s %22s %22s %9s %9s\n", "conversion", "converter", "memcpy", "libswscale", "memcpy/c",
+                "sws/c");
+    for (const Row& r : rows) {
+        const std::string sws = r.hasSwscale ? benchstats::describe(r.swscale) : "-";
+        char swsRatio[16] = "-";
+        if (r.hasSwscale)
+            std::snprintf(swsRatio, sizeof swsRatio, "%.2f", r.swscale.median / r.converter.median);
+        std::printf("%-40s %22s %22s %22s %9.2f %9s\n", r.name.c_str(), benchstats::describe(r.converter).c_str(),
+                    benchstats::describe(r.copy).c_str(), sws.c_str(), r.copy.median / r.converter.median, swsRatio);
+    }
+    std::printf("ratios are of medians; above 1 means the converter is faster\n");
 
     // ---- palette building and mapping against ImageMagick
     ProjectData sp = project(FOURCC_BGR3, 640, 480), dp = project(FOURCC_LUT8, 640, 480);
@@ -158,7 +253,7 @@ int main()
         photo.assign(c.sourcePicture.pixels, c.sourcePicture.pixels + size_t(c.sourcePicture.bytesPerLine) * 480);
     }
     uint32_t cells = 0;
-    const double ours = medianMicros(9, [&] {
+    const auto paletteRun = [&] {
         ZTCSpaceConverter c;
         c.setupConverter(&sp, &dp, 1, 0, nullptr);
         std::memcpy(c.sourcePicture.pixels, photo.data(), photo.size());
@@ -166,7 +261,7 @@ int main()
         cells = c.cellCount;
         c.createDestColourTable();
         c.convertFrame();
-    });
+    };
 
     char dir[] = "/tmp/zoetra-convert-bench-XXXXXX";
     if (!mkdtemp(dir)) {
@@ -186,22 +281,31 @@ int main()
     }
     const std::string magick = "/usr/bin/convert-im6.q16";
     int status = 0;
-    const double theirs = medianMicros(5, [&] {
-        status |= runCommand({magick, ppm, "-dither", "FloydSteinberg", "-colors", "256", gif});
-    });
-    // What the same program needs to read and write a picture without reducing it.
-    const double baseline = medianMicros(5, [&] { status |= runCommand({magick, ppm, copy}); });
+    constexpr int kPaletteRounds = 9;
+    const auto timed = [](const std::function<void()>& work) {
+        return [work] { return benchstats::secondsPerCall(1, work) * 1e6; };
+    };
+    const auto p = benchstats::interleave(
+        kPaletteRounds,
+        {timed(paletteRun),
+         timed([&] { status |= runCommand({magick, ppm, "-dither", "FloydSteinberg", "-colors", "256", gif}); }),
+         // What the same program needs to read and write a picture without reducing it.
+         timed([&] { status |= runCommand({magick, ppm, copy}); })});
+    const benchstats::Summary& ours = p[0];
+    const benchstats::Summary& theirs = p[1];
+    const benchstats::Summary& baseline = p[2];
     std::remove(ppm.c_str());
     std::remove(gif.c_str());
     std::remove(copy.c_str());
     rmdir(dir);
 
     std::printf("\npalette of a 640x480 photo-like frame (%u colour cells) to 256 colours with error diffusion\n", cells);
-    std::printf("  converter (mark, median cut, diffuse, map): %10.1f us\n", ours);
-    std::printf("  ImageMagick -dither FloydSteinberg -colors 256 to GIF: %10.1f us%s\n", theirs,
+    std::printf("microseconds: median (fastest-slowest) of %d interleaved rounds\n", kPaletteRounds);
+    std::printf("  converter (mark, median cut, diffuse, map):           %s\n", benchstats::describe(ours).c_str());
+    std::printf("  ImageMagick -dither FloydSteinberg -colors 256 to GIF: %s%s\n", benchstats::describe(theirs).c_str(),
                 status ? "  (a command failed)" : "");
-    std::printf("  ImageMagick PPM to PPM without reduction:   %10.1f us\n", baseline);
-    std::printf("  ImageMagick / converter: %.1f; without its start-up and file work: %.1f\n", theirs / ours,
-                (theirs - baseline) / ours);
+    std::printf("  ImageMagick PPM to PPM without reduction:             %s\n", benchstats::describe(baseline).c_str());
+    std::printf("  ImageMagick / converter (medians): %.1f; without its start-up and file work: %.1f\n",
+                theirs.median / ours.median, (theirs.median - baseline.median) / ours.median);
     return 0;
 }

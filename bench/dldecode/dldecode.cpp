@@ -18,14 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "BenchStats.h"
 #include "dlgen.h"
 
 namespace {
 
 constexpr uint32_t kScreens = 64;
 constexpr uint32_t kFrames = 4096;
-constexpr double kMinSeconds = 0.4;
-constexpr int kRounds = 3;
+constexpr double kMinSeconds = 0.1;
+constexpr int kRounds = 9;
 
 struct Entries {
     InitProjectFn initProject;
@@ -45,7 +46,7 @@ T entry(void* lib, const char* name)
     return reinterpret_cast<T>(address);
 }
 
-// Frames per second of `pass` (one pass decodes every frame once), best of a few timings.
+// Frames per second of `pass` (one pass decodes every frame once) over at least kMinSeconds.
 double rate(size_t frames, const std::function<void()>& pass)
 {
     using clock = std::chrono::steady_clock;
@@ -89,7 +90,8 @@ int main(int argc, char** argv)
     const std::filesystem::path dir = dirTemplate;
 
     std::printf("DL decoding, %u frames per pass over %u screens (warm page cache)\n", kFrames, kScreens);
-    std::printf("%-8s %10s %18s %18s %7s\n", "format", "picture", "loader frames/s", "pread+memcpy/s", "ratio");
+    std::printf("frames per second: median (slowest-fastest) of %d interleaved rounds; ratio of medians\n", kRounds);
+    std::printf("%-8s %10s %26s %26s %7s\n", "format", "picture", "loader frames/s", "pread+memcpy frames/s", "ratio");
     double worst = 1e9;
     uint64_t sink = 0;
     for (uint8_t format : {0, 1, 2}) {
@@ -146,15 +148,15 @@ int main(int argc, char** argv)
             sink += checksum(pixels);
         };
 
-        double loader = 0, peer = 0;
-        for (int round = 0; round < kRounds; ++round) {
-            peer = std::max(peer, rate(frames.size(), peerPass));
-            loader = std::max(loader, rate(frames.size(), loaderPass));
-        }
-        const double ratio = loader / peer;
+        // Rounds of the peer and the loader in turn; the ratio is of the medians.
+        const auto r = benchstats::interleave(kRounds, {[&] { return rate(frames.size(), peerPass); },
+                                                        [&] { return rate(frames.size(), loaderPass); }});
+        const benchstats::Summary& peer = r[0];
+        const benchstats::Summary& loader = r[1];
+        const double ratio = loader.median / peer.median;
         worst = std::min(worst, ratio);
-        std::printf("%-8u %4ux%-5u %18.0f %18.0f %7.2f\n", unsigned(format), unsigned(g.width), unsigned(g.height), loader,
-                    peer, ratio);
+        std::printf("%-8u %4ux%-5u %26s %26s %7.2f\n", unsigned(format), unsigned(g.width), unsigned(g.height),
+                    benchstats::describe(loader, 1, "%.0f").c_str(), benchstats::describe(peer, 1, "%.0f").c_str(), ratio);
         close(fd);
         std::filesystem::remove(path);
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchStats.h"
 #include "SaverDriver.h"
 
 using namespace zt::saverdrive;
@@ -128,29 +130,15 @@ bool giflibEncode(const std::string& path, const Indices& p, ColorMapObject* map
     return EGifCloseFile(gif, &error) == GIF_OK && ok;
 }
 
-// Seconds per run: the fastest of several batches, each long enough to time reliably.
-template <typename F>
-double timePerRun(F run)
+constexpr int kRounds = 9;
+
+// Seconds per run of ours and of giflib, timed in turn round after round (each round a batch
+// long enough to time); medians and spreads of both.
+std::vector<benchstats::Summary> timePerRun(const std::function<void()>& ours, const std::function<void()>& theirs)
 {
-    using clock = std::chrono::steady_clock;
-    int repeats = 1;
-    for (;;) {
-        const auto t0 = clock::now();
-        for (int i = 0; i < repeats; ++i)
-            run();
-        const double s = std::chrono::duration<double>(clock::now() - t0).count();
-        if (s > 0.05)
-            break;
-        repeats *= 2;
-    }
-    double best = 1e9;
-    for (int batch = 0; batch < 5; ++batch) {
-        const auto t0 = clock::now();
-        for (int i = 0; i < repeats; ++i)
-            run();
-        best = std::min(best, std::chrono::duration<double>(clock::now() - t0).count() / repeats);
-    }
-    return best;
+    const int nOurs = benchstats::repeatsFor(0.02, ours), nTheirs = benchstats::repeatsFor(0.02, theirs);
+    return benchstats::interleave(kRounds, {[&] { return benchstats::secondsPerCall(nOurs, ours); },
+                                            [&] { return benchstats::secondsPerCall(nTheirs, theirs); }});
 }
 
 } // namespace
@@ -195,8 +183,9 @@ int main(int argc, char** argv)
         driver.end();
     }
 
-    std::printf("%-15s %-10s %10s %10s %7s %10s %10s %8s\n", "picture", "size", "ours Mpx/s", "giflib", "speed", "ours bytes",
-                "giflib", "size");
+    std::printf("Mpx/s: median (slowest-fastest) of %d interleaved rounds; speed is the ratio of the medians\n", kRounds);
+    std::printf("%-15s %-10s %22s %22s %7s %10s %10s %8s\n", "picture", "size", "ours Mpx/s", "giflib Mpx/s", "speed",
+                "ours bytes", "giflib", "size");
     bool allOk = true;
     for (const Kind& kind : kinds)
         for (const auto& size : sizes) {
@@ -207,15 +196,19 @@ int main(int argc, char** argv)
                 return 1;
             FrameData frame{};
             int failures = 0;
-            const double tOurs = timePerRun([&] { failures += driver.encode(1, &frame, &display) != 0; });
+            const auto t = timePerRun([&] { failures += driver.encode(1, &frame, &display) != 0; },
+                                      [&] { failures += !giflibEncode(theirs, p, map); });
             driver.end();
-            const double tGiflib = timePerRun([&] { failures += !giflibEncode(theirs, p, map); });
+            const double tOurs = t[0].median, tGiflib = t[1].median;
             const double px = double(p.width) * p.height / 1e6;
             const off_t sOurs = fileSize(ours), sGiflib = fileSize(theirs);
             allOk = allOk && failures == 0;
             char dims[32];
             std::snprintf(dims, sizeof dims, "%ux%u", p.width, p.height);
-            std::printf("%-15s %-10s %10.1f %10.1f %6.2fx %10lld %10lld %8.4f\n", kind.name, dims, px / tOurs, px / tGiflib,
+            const double mpx = px; // rates in Mpx/s: fastest round first
+            std::printf("%-15s %-10s %22s %22s %6.2fx %10lld %10lld %8.4f\n", kind.name, dims,
+                        benchstats::describe({mpx / t[0].median, mpx / t[0].high, mpx / t[0].low, t[0].rounds}).c_str(),
+                        benchstats::describe({mpx / t[1].median, mpx / t[1].high, mpx / t[1].low, t[1].rounds}).c_str(),
                         tGiflib / tOurs, (long long)sOurs, (long long)sGiflib, double(sOurs) / double(sGiflib));
         }
     std::printf("speed = our throughput / giflib's; size = our bytes / giflib's\n");

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "BenchStats.h"
 #include "Frame.h"
 #include "Project.h"
 #include "ProjectTestWindow.h"
@@ -89,25 +91,42 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
 
     run(dir.path(), 1000); // warm-up: libraries, fonts, caches
-    const Figures small = run(dir.path(), 10000);
-    const Figures large = run(dir.path(), 50000);
 
-    std::printf("%-22s %12s %12s %8s\n", "", "10k frames", "50k frames", "ratio");
-    const auto line = [](const char* what, double a, double b) {
-        std::printf("%-22s %9.1f ms %9.1f ms %8.2f\n", what, a, b, a > 0 ? b / a : 0.0);
+    // Rounds of both lengths in turn, so a busy moment of the machine falls on both; every
+    // figure is the median over the rounds with the fastest and slowest round beside it.
+    constexpr int kRounds = 5;
+    std::vector<double> open[2], decode[2], peer[2], close[2], whole[2];
+    for (int round = 0; round < kRounds; ++round)
+        for (int size = 0; size < 2; ++size) {
+            const Figures f = run(dir.path(), size == 0 ? 10000 : 50000);
+            open[size].push_back(f.open);
+            decode[size].push_back(f.decode);
+            peer[size].push_back(f.peer);
+            close[size].push_back(f.close);
+            // The goal is on the whole run, opening plus decoding in order: a few milliseconds
+            // of decoding alone swing with the cache and would judge noise.
+            whole[size].push_back(f.open + f.decode);
+        }
+
+    std::printf("milliseconds: median (fastest-slowest) of %d interleaved rounds; ratio of medians\n", kRounds);
+    std::printf("%-22s %24s %24s %8s\n", "", "10k frames", "50k frames", "ratio");
+    const auto line = [](const char* what, const std::vector<double>* samples) {
+        const benchstats::Summary a = benchstats::summarize(samples[0]), b = benchstats::summarize(samples[1]);
+        std::printf("%-22s %24s %24s %8.2f\n", what, benchstats::describe(a).c_str(), benchstats::describe(b).c_str(),
+                    a.median > 0 ? b.median / a.median : 0.0);
+        return a.median > 0 ? b.median / a.median : 0.0;
     };
-    line("open", small.open, large.open);
-    line("decode in order", small.decode, large.decode);
-    line("peer: walk and decode", small.peer, large.peer);
-    line("close", small.close, large.close);
-    std::printf("decoder / peer: %.2f (10k), %.2f (50k)\n", small.peer > 0 ? small.decode / small.peer : 0.0,
-                large.peer > 0 ? large.decode / large.peer : 0.0);
+    line("open", open);
+    line("decode in order", decode);
+    line("peer: walk and decode", peer);
+    line("close", close);
+    const double runRatio = line("open + decode", whole);
+    const double small = benchstats::summarize(decode[0]).median, smallPeer = benchstats::summarize(peer[0]).median;
+    const double large = benchstats::summarize(decode[1]).median, largePeer = benchstats::summarize(peer[1]).median;
+    std::printf("decoder / peer (medians): %.2f (10k), %.2f (50k)\n", smallPeer > 0 ? small / smallPeer : 0.0,
+                largePeer > 0 ? large / largePeer : 0.0);
 
-    // The goal is on the whole run, opening plus decoding in order: a few milliseconds of
-    // decoding alone swing with the cache and would judge noise.
-    const double smallRun = small.open + small.decode, largeRun = large.open + large.decode;
-    const double runRatio = smallRun > 0 ? largeRun / smallRun : 0;
     const bool ok = runRatio > 0 && runRatio <= 6;
-    std::printf("%s: opening and decoding 50k takes %.2f times 10k (at most 6)\n", ok ? "PASS" : "FAIL", runRatio);
+    std::printf("%s: opening and decoding 50k takes %.2f times 10k (medians; at most 6)\n", ok ? "PASS" : "FAIL", runRatio);
     return ok ? 0 : 1;
 }
