@@ -101,6 +101,9 @@ public:
     void disableMain();
     void enableMain();
 
+    // The preview's save popup: the save dialog for the selected frames with this saver.
+    void saveWithSaver(const QString& saverName);
+
 public slots:
     // Opening and switching projects
     void fileOpen();
