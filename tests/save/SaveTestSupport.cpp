@@ -54,7 +54,12 @@ std::vector<int> decoded()
 } // namespace loader
 
 LogSaver::LogSaver(const char* fileName)
-    : library(std::make_unique<zt::QLibrary>(zt::test::testPlugin(fileName).toLocal8Bit().constData()))
+    : LogSaver(zt::test::testPlugin(fileName))
+{
+}
+
+LogSaver::LogSaver(const QString& path)
+    : library(std::make_unique<zt::QLibrary>(path.toLocal8Bit().constData()))
 {
     module.entries = resolveSaverEntries(library.get());
     module.info = module.entries.moduleInfo ? module.entries.moduleInfo() : nullptr;

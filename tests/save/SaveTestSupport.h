@@ -58,6 +58,8 @@ public:
 class LogSaver {
 public:
     explicit LogSaver(const char* fileName = "libsvrlog.so");
+    // The copy at `path` (a module directory's), as the program's host loads it.
+    explicit LogSaver(const QString& path);
 
     void script(const std::string& text);
     // The log, one call per line.

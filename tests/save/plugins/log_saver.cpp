@@ -194,4 +194,97 @@ ZT_PLUGIN_EXPORT void endEncodeFrame(void)
     logLine("end");
 }
 
+#ifdef LOGSAVER_GUI
+// The grid description: a label, two radio buttons that exclude each other, one that stands
+// alone, and a list. Built once, so an Ok stays recorded in it.
+namespace {
+ZTMGUI grid;
+ZTMGUIObject gridObjects[5];
+char gridItems[3][40] = {"Low", "High", ""};
+} // namespace
+
+ZT_PLUGIN_EXPORT ZTMGUI* moduleGUI(void)
+{
+    if (grid.objectCount == 0) {
+        std::strncpy(grid.caption, "Grid options", sizeof grid.caption - 1);
+        const struct {
+            int type, column, row, aux, initial;
+            const char* text;
+        } made[5] = {{OBJECT_LABEL, 1, 1, 1, 0, "Quality"}, {OBJECT_RADIOBUTTON, 1, 2, 0, 1, "Fast"},
+                     {OBJECT_RADIOBUTTON, 2, 2, 0, 0, "Small"}, {OBJECT_RADIOBUTTON, 1, 3, 1, 1, "Alone"},
+                     {OBJECT_COMBOBOX, 2, 3, 0, 1, ""}};
+        for (int i = 0; i < 5; ++i) {
+            ZTMGUIObject& o = gridObjects[i];
+            o.type = made[i].type;
+            o.column = uint16_t(made[i].column);
+            o.row = uint16_t(made[i].row);
+            o.columnSpan = o.rowSpan = 1;
+            o.aux = made[i].aux;
+            o.initialValue = made[i].initial;
+            o.result = -1;
+            std::strncpy(o.text, made[i].text, sizeof o.text - 1);
+            grid.objects[i] = &o;
+        }
+        gridObjects[4].auxItems = &gridItems[0][0];
+        gridObjects[4].sizeLimit = 2;
+        grid.objectCount = 5;
+    }
+    logLine("moduleGUI");
+    return &grid;
+}
+
+ZT_PLUGIN_EXPORT void setModuleGUIResult(ZTMGUI* gui)
+{
+    logLine("setModuleGUIResult accepted=%d results=%d,%d,%d,%d", gui->accepted, gui->objects[1]->result,
+            gui->objects[2]->result, gui->objects[3]->result, gui->objects[4]->result);
+}
+#endif
+
+#ifdef LOGSAVER_GUI20
+// The page description: a check box enabling a number, and a list; made afresh on each call.
+namespace {
+GTMGUI pages;
+GTMGUIGroup pageGroup;
+GTMGUIObject pageObjects[3];
+char pageItems[4][40] = {"One", "Two", "Three", ""};
+} // namespace
+
+ZT_PLUGIN_EXPORT GTMGUI* moduleGUI20(int32_t, TextCallbackFn)
+{
+    std::memset(&pages, 0, sizeof pages);
+    std::memset(&pageGroup, 0, sizeof pageGroup);
+    std::memset(pageObjects, 0, sizeof pageObjects);
+    std::strncpy(pages.title, "Page options", sizeof pages.title - 1);
+    std::strncpy(pages.configFile, "logsaver.cfg", sizeof pages.configFile - 1);
+    pages.groups = &pageGroup;
+    pageGroup.id = 10;
+    pageGroup.objects = &pageObjects[0];
+    pageObjects[0] = GTMGUIObject{};
+    pageObjects[0].id = 11;
+    pageObjects[0].type = GTOBJECT_TYPE_CHECKBOX;
+    pageObjects[0].flags = ENABLE_WHEN_ON;
+    pageObjects[0].dependent1 = 12;
+    std::strncpy(pageObjects[0].label, "Dither", sizeof pageObjects[0].label - 1);
+    pageObjects[0].next = &pageObjects[1];
+    pageObjects[1].id = 12;
+    pageObjects[1].type = GTOBJECT_TYPE_NUMERIC;
+    pageObjects[1].value = pageObjects[1].defaultValue = 5;
+    pageObjects[1].minimum = 0;
+    pageObjects[1].maximum = 9;
+    std::strncpy(pageObjects[1].label, "Strength", sizeof pageObjects[1].label - 1);
+    pageObjects[1].next = &pageObjects[2];
+    pageObjects[2].id = 13;
+    pageObjects[2].type = GTOBJECT_TYPE_LIST;
+    pageObjects[2].items = &pageItems[0][0];
+    pageObjects[2].maxCount = 3;
+    logLine("moduleGUI20");
+    return &pages;
+}
+
+ZT_PLUGIN_EXPORT void setModuleGUIResult20(void)
+{
+    logLine("setModuleGUIResult20 values=%d,%d,%d", pageObjects[0].value, pageObjects[1].value, pageObjects[2].value);
+}
+#endif
+
 } // extern "C"
