@@ -19,6 +19,7 @@
 #include <QWhatsThis>
 
 #include "Pictures.h"
+#include "Preview.h"
 #include "language.h"
 #include "ztconfig.h"
 
@@ -321,12 +322,7 @@ void ZoetraWindow::buildCentralArea()
     connect(frames, &QTreeWidget::itemDoubleClicked, this, [this] { showFrames(); });
     vertical->addWidget(frames);
 
-    previewPanel = new QWidget(vertical);
-    previewPanel->setObjectName(QStringLiteral("preview"));
-    QPalette pal = previewPanel->palette();
-    pal.setColor(QPalette::Window, Qt::lightGray);
-    previewPanel->setPalette(pal);
-    previewPanel->setAutoFillBackground(true);
+    previewPanel = new Preview(vertical, nullptr, this);
     vertical->addWidget(previewPanel);
 
     setColumnHeaders();

@@ -19,6 +19,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QConfig;
+class Preview;
 class Project;
 
 class ZoetraWindow : public QMainWindow, public ProjectWindow {
@@ -55,7 +56,8 @@ public:
     ZTTime* time() { return &timeFormatter; }
     PlaySettings* playSettings() { return &play; }
     Project* currentProject() { return current; }
-    QWidget* preView() { return previewPanel; }
+    QWidget* preView();
+    Preview* previewWidget() { return previewPanel; }
     QToolBar* toolBar() { return tools; }
     QToolButton* openButton() { return openBtn; }
     QToolButton* documentationButton() { return docuBtn; }
@@ -101,9 +103,6 @@ public:
     void disableMain();
     void enableMain();
 
-    // The preview's save popup: the save dialog for the selected frames with this saver.
-    void saveWithSaver(const QString& saverName);
-
 public slots:
     // Opening and switching projects
     void fileOpen();
@@ -114,6 +113,8 @@ public slots:
     // Saving
     void saveAs();
     void saveFrames();
+    // Saves the selected frames with the named saver (the preview's save popup).
+    void saveWithSaver(const QString& saverName);
     // Frame commands
     void selectAll();
     void selectRange();
@@ -217,7 +218,7 @@ private:
 
     QTreeWidget* projects = nullptr;
     QTreeWidget* frames = nullptr;
-    QWidget* previewPanel = nullptr;
+    Preview* previewPanel = nullptr;
     Project* current = nullptr;
     int loadedImages = 0;
     int dataSizeColumnWidth = 0;

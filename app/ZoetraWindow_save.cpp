@@ -1,6 +1,7 @@
 // The two save commands and the preview's project.
 #include "ZoetraWindow.h"
 
+#include "Preview.h"
 #include "SaveDialog.h"
 
 namespace {
@@ -27,10 +28,20 @@ void ZoetraWindow::saveFrames()
     runSaveDialog(this, saveSelectedFrames, nullptr);
 }
 
+// The preview's save popup: the selected frames with `saverName` chosen.
 void ZoetraWindow::saveWithSaver(const QString& saverName)
 {
     const QByteArray name = saverName.toLatin1();
     runSaveDialog(this, saveSelectedFrames, name.constData());
 }
 
-void ZoetraWindow::setPreviewProject(Project*) {}
+QWidget* ZoetraWindow::preView()
+{
+    return previewPanel;
+}
+
+void ZoetraWindow::setPreviewProject(Project* project)
+{
+    if (previewPanel)
+        previewPanel->setProject(project);
+}
