@@ -3,12 +3,18 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
 #include "Frame.h"
+#include "GTModuleGUI.h"
+#include "SaveOptionsDialog.h"
 #include "Project.h"
 #include "ProjectTestWindow.h"
 #include "QLibrary.h"
@@ -30,6 +36,7 @@ struct Rgb {
 // A GIF picture as colours, through the colour table giflib reads.
 struct GifPicture {
     bool ok = false;
+    bool interlaced = false;
     int width = 0, height = 0;
     std::vector<Rgb> pixels;
 };
@@ -44,6 +51,7 @@ GifPicture readGif(const QString& path)
     if (DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1) {
         const SavedImage& image = gif->SavedImages[0];
         const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+        out.interlaced = image.ImageDesc.Interlace;
         out.width = image.ImageDesc.Width;
         out.height = image.ImageDesc.Height;
         out.ok = map != nullptr;
@@ -176,6 +184,52 @@ TEST_F(SaveDeliveredTest, RawFilesHoldEachFramesData)
         const std::vector<uint8_t> expected = dlgen::expectedPicture(0, n);
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), reinterpret_cast<const uint8_t*>(bytes.constData())));
     }
+}
+
+// The GIF saver's option page, accepted in the options dialog, reaches the pictures it writes.
+TEST_F(SaveDeliveredTest, OptionsAcceptedOnTheGifPageReachTheFiles)
+{
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(files.path());
+    QDir().mkpath(QStringLiteral("config")); // the page's file is config/svrlzw.cfg
+    openAnimation(2);
+    const zt::SaveModule gif = saver("libsvrlzw.so");
+    SaveOptionsDialog options(nullptr, nullptr, gif.entries, nullptr);
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        auto* window = qobject_cast<LVModuleWindow*>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        timer->deleteLater();
+        const QList<QCheckBox*> boxes = window->findChildren<QCheckBox*>();
+        if (!boxes.isEmpty())
+            boxes.first()->click(); // interlace
+        window->slotOK();
+    });
+    timer->start(10);
+    options.slotModuleOptions();
+
+    QFile cfg(QStringLiteral("config/svrlzw.cfg"));
+    ASSERT_TRUE(cfg.open(QIODevice::ReadOnly));
+    // Type and value of each of the four objects: interlace on, background 0, no transparency.
+    const QByteArray bytes = cfg.readAll();
+    std::vector<int32_t> pairs;
+    for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4)
+        pairs.push_back(int32_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8 | uint8_t(bytes[i + 2]) << 16 |
+                                uint32_t(uint8_t(bytes[i + 3])) << 24));
+    EXPECT_EQ(pairs, (std::vector<int32_t>{2, 1, 1, 0, 2, 0, 1, 0}));
+
+    const zt::FrameRowList rows = zt::frameRowsOf(*project);
+    zt::SaveLoop loop(zt::saveSourceOf(*project), rows, view);
+    zt::SaveRequest r;
+    r.outputFile = QFile::encodeName(out.path() + QStringLiteral("/laced"));
+    r.width = 320;
+    r.height = 200;
+    loop.save(gif, r);
+    const GifPicture picture = readGif(out.path() + QStringLiteral("/laced0001.gif"));
+    EXPECT_TRUE(picture.ok);
+    EXPECT_TRUE(picture.interlaced);
+    QDir::setCurrent(oldDir);
 }
 
 } // namespace
