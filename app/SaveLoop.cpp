@@ -165,14 +165,18 @@ bool SaveLoop::nameFits(const QByteArray& name)
 
 // The record starts empty for each run, so nothing an earlier saver wrote (a frame rate, sound)
 // reaches the next; only a palette made with the Palette button is kept for reuse.
-void SaveLoop::prepareTarget(const SaveModule& m, const SaveRequest& req)
+void SaveLoop::clearTarget()
 {
     PaletteEntry palette[256];
     std::memcpy(palette, targetData.palette, sizeof palette);
     freeAllMemSlots(targetData);
     std::memset(&targetData, 0, sizeof targetData);
     std::memcpy(targetData.palette, palette, sizeof palette);
+}
 
+void SaveLoop::prepareTarget(const SaveModule& m, const SaveRequest& req)
+{
+    clearTarget();
     uint32_t width = uint32_t(std::max(req.width, 1));
     if (width != source.data->width && width % 4 != 0)
         width = (width + 3) & ~3u;
@@ -557,11 +561,8 @@ bool SaveLoop::preparePalette(const SaveModule& m, const SaveRequest& req)
     stopRequested = false;
     rowsExhausted = false;
     view.showStatus(localText(ComputingPalette));
-    PaletteEntry palette[256];
-    std::memcpy(palette, targetData.palette, sizeof palette);
-    freeAllMemSlots(targetData);
-    std::memset(&targetData, 0, sizeof targetData);
-    std::memcpy(targetData.palette, palette, sizeof palette);
+    clearTarget();
+    // The palette is computed at the size asked for, not rounded as a save rounds it.
     targetData.width = uint16_t(std::clamp(req.width, 1, 0xFFFF));
     targetData.height = uint16_t(std::clamp(req.height, 1, 0xFFFF));
     installSaverServices(targetData);

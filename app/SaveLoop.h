@@ -147,6 +147,7 @@ public:
 private:
     struct Run;
 
+    void clearTarget();
     void prepareTarget(const SaveModule& module, const SaveRequest& request);
     bool nameFits(const QByteArray& name);
     void error(const QString& text, const QString& detail);
