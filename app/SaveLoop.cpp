@@ -27,6 +27,7 @@ enum Text {
     ComputingPalette = 89,
     ComputingSystemSyntax = 175,
     MessageCaption = 21,
+    Idle = 83,
 };
 
 // Frames a video stream may give when all are saved; its loader marks the real end.
@@ -369,7 +370,7 @@ SaveLoop::Result SaveLoop::save(const SaveModule& m, const SaveRequest& req)
             loop.audio.reset();
             loop.audioBuffer = {};
             loop.converter.reset();
-            loop.view.showStatus(localText(83));
+            loop.view.showStatus(localText(Idle));
             loop.view.showProgress(0);
             loop.view.clearTime();
             loop.view.processEvents();
@@ -591,7 +592,7 @@ bool SaveLoop::preparePalette(const SaveModule& m, const SaveRequest& req)
     }
     converter.reset();
     freeAllMemSlots(targetData);
-    view.showStatus(localText(83));
+    view.showStatus(localText(Idle));
     return ready;
 }
 

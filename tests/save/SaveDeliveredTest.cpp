@@ -1,6 +1,10 @@
 // DL animations from our own writer, opened through the delivered loader and saved through the
 // delivered savers by the save run; the GIF files are read back by giflib.
 #include <gif_lib.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -230,6 +234,37 @@ TEST_F(SaveDeliveredTest, OptionsAcceptedOnTheGifPageReachTheFiles)
     EXPECT_TRUE(picture.ok);
     EXPECT_TRUE(picture.interlaced);
     QDir::setCurrent(oldDir);
+}
+
+// A disk that fills up: the frame that cannot be written is an error, and the output ends.
+TEST_F(SaveDeliveredTest, AFullDiskStopsTheSaveWithItsMessage)
+{
+    openAnimation(3);
+    const zt::SaveModule raw = saver("libsvrraw.so");
+    const zt::FrameRowList rows = zt::frameRowsOf(*project);
+    const QByteArray file = QFile::encodeName(out.path() + QStringLiteral("/full"));
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // Files may grow to 1000 bytes here; a frame holds 64000.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        zt::SaveLoop loop(zt::saveSourceOf(*project), rows, view);
+        zt::SaveRequest r;
+        r.outputFile = file;
+        r.width = 320;
+        r.height = 200;
+        const bool failed = loop.save(raw, r) == zt::SaveLoop::Result::Failed;
+        const bool told = boxes.boxes.size() == 1 && boxes.boxes[0].text == "Error While Saving" &&
+                          boxes.boxes[0].detail == QFile::decodeName(file + "0001.dat");
+        _exit(failed && told ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(file + "0002.dat")));
 }
 
 } // namespace
