@@ -18,6 +18,8 @@
 #include <functional>
 
 #include "GTModuleGUI.h"
+#include "HelpLauncher.h"
+#include "platform/Warnings.h"
 #include "ModuleConfigFile.h"
 #include "ProjectTestWindow.h"
 #include "SaveOptionsDialog.h"
@@ -483,6 +485,31 @@ TEST_F(OptionsTest, AcceptWithoutChangeWritesEightBytesPerObjectAndResetWritesDe
         w.page->writeToConfig();
     }
     EXPECT_EQ(fileBytes("page.cfg"), pairs({1, 2, 2, 0}));
+}
+
+// Each dialog's Help button asks the browser for its own page.
+TEST_F(OptionsTest, HelpButtonsOpenTheirPages)
+{
+    static std::vector<std::string> asked;
+    asked.clear();
+    help::setSpawnForTesting([](const std::vector<std::string>& argv) {
+        asked.push_back(argv.empty() ? std::string() : argv.back());
+        errno = EAGAIN;
+        return pid_t(-1);
+    });
+    zt::platform::setWarningHandler([](const QString&, const QString&) {});
+    ZTMGUI gui{};
+    SaveOptionsDialog options(nullptr, nullptr, SaverEntries{}, config.get());
+    ZTModuleGUI grid(nullptr, &gui);
+    for (QDialog* d : std::initializer_list<QDialog*>{&options, &grid})
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == "Help")
+                b->click();
+    help::setSpawnForTesting(nullptr);
+    zt::platform::setWarningHandler(nullptr);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[0].find("file:///usr/local/Zoetra/doc/zoetr.htm#RES-3250"), std::string::npos) << asked[0];
+    EXPECT_NE(asked[1].find("file:///usr/local/Zoetra/doc/zoetr.htm#RES-13500"), std::string::npos) << asked[1];
 }
 
 } // namespace
