@@ -10,7 +10,9 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QUrl>
 
+#include "InstallPaths.h"
 #include "language.h"
 #include "platform/Warnings.h"
 
@@ -19,9 +21,12 @@ extern char** environ;
 namespace help {
 namespace {
 
-// The addresses keep the installed location whatever the install root: they are what the
-// documentation has always been reached by.
-constexpr const char* kDocBase = "file:///usr/local/Zoetra/doc/";
+// The pages are installed under the install root, so the addresses follow it; the default root
+// gives the addresses the documentation has always been reached by.
+QString docBase()
+{
+    return QUrl::fromLocalFile(zt::docDirectory()).toString(QUrl::FullyEncoded);
+}
 
 struct CaptionPage {
     int caption;
@@ -97,7 +102,7 @@ void watch(pid_t pid)
 
 QString pageUrl(int page)
 {
-    return QString::fromLatin1(kDocBase) + (language == 1 ? QStringLiteral("zoetrg.htm#RES-") : QStringLiteral("zoetr.htm#RES-"))
+    return docBase() + (language == 1 ? QStringLiteral("zoetrg.htm#RES-") : QStringLiteral("zoetr.htm#RES-"))
         + QString::number(page);
 }
 
@@ -111,7 +116,14 @@ QString captionUrl(int captionText)
 
 QString documentationUrl()
 {
-    return QString::fromLatin1(kDocBase) + (language == 1 ? QStringLiteral("ztdocug.htm") : QStringLiteral("ztdocu.htm"));
+    return docBase() + (language == 1 ? QStringLiteral("ztdocug.htm") : QStringLiteral("ztdocu.htm"));
+}
+
+void showCaptionHelp(int captionText)
+{
+    const QString url = captionUrl(captionText);
+    if (!url.isEmpty())
+        showHelp(url.toLocal8Bit().constData());
 }
 
 std::vector<std::string> browserCommand(const QString& url)

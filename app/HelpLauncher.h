@@ -25,6 +25,8 @@ QString pageUrl(int page);
 QString captionUrl(int captionText);
 // The documentation index in the current language.
 QString documentationUrl();
+// Shows the context page of a dialog opened with the given caption; nothing when it has none.
+void showCaptionHelp(int captionText);
 
 // What the launcher runs for an address: the browser's remote-control command, one argument
 // per word, as the shell would have split it.

@@ -10,9 +10,11 @@
 namespace pictures {
 namespace {
 
-// A strip of film frames, the program's emblem.
+// A strip of film frames, the program's emblem. Leaves the painter's pen and brush as it found
+// them, so what is drawn after a strip shows.
 void drawFilmStrip(QPainter& p, const QRect& r, const QColor& film)
 {
+    p.save();
     p.fillRect(r, film);
     const int hole = qMax(3, r.height() / 8);
     p.setBrush(Qt::white);
@@ -30,6 +32,7 @@ void drawFilmStrip(QPainter& p, const QRect& r, const QColor& film)
         p.setBrush(g);
         p.drawRect(x, r.top() + hole * 2, frameW, frameH);
     }
+    p.restore();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Construction, menus, tool bar, settings and the destructor of the main window.
 #include "ZoetraWindow.h"
 
+#include <climits>
 #include <cstdlib>
 #include <iterator>
 
@@ -18,8 +19,11 @@
 #include <QTreeWidget>
 #include <QWhatsThis>
 
+#include "ListViews.h"
+#include "MenuIds.h"
 #include "Pictures.h"
 #include "Preview.h"
+#include "ProjectCommands.h"
 #include "language.h"
 #include "ztconfig.h"
 
@@ -27,6 +31,8 @@ namespace {
 
 using W = ZoetraWindow;
 using E = ZoetraWindow::MenuEntry;
+
+constexpr int kMenuBar = -1; // parent of the top-level popups
 
 constexpr E popup(int id, int parent, bool enabled = true) { return {E::Popup, id, parent, nullptr, enabled, false}; }
 constexpr E item(int id, int parent, void (W::*slot)(), bool enabled = true) { return {E::Item, id, parent, slot, enabled, false}; }
@@ -50,96 +56,103 @@ struct ToolEntry {
 // Settings and the project model read and check items by these ids; the order within each
 // popup is the order of the rows.
 const ZoetraWindow::MenuEntry ZoetraWindow::kMenuTable[] = {
-    popup(0, -1),
-    item(1, 0, &W::fileOpen),
-    item(2, 0, &W::fileClose, false),
-    separator(0),
-    item(3, 0, &W::saveAs, false),
-    item(4, 0, &W::closeAll, false),
-    separator(0),
-    item(5, 0, &W::exit),
+    popup(MenuId::File, kMenuBar),
+    item(MenuId::FileOpen, MenuId::File, &W::fileOpen),
+    item(MenuId::FileClose, MenuId::File, &W::fileClose, false),
+    separator(MenuId::File),
+    item(MenuId::SaveAs, MenuId::File, &W::saveAs, false),
+    item(MenuId::CloseAll, MenuId::File, &W::closeAll, false),
+    separator(MenuId::File),
+    item(MenuId::Exit, MenuId::File, &W::exit),
 
-    popup(6, -1),
-    popup(8, 6, false),
-    item(9, 8, &W::selectAll),
-    item(10, 8, &W::selectRange),
-    item(11, 8, &W::selectCompression),
-    popup(12, 6, false),
-    item(13, 12, &W::deselectAll),
-    item(14, 12, &W::deselectRange),
-    item(15, 12, &W::deselectCompression),
-    item(16, 6, &W::invert, false),
+    popup(MenuId::Edit, kMenuBar),
+    popup(MenuId::Select, MenuId::Edit, false),
+    item(MenuId::SelectAll, MenuId::Select, &W::selectAll),
+    item(MenuId::SelectRange, MenuId::Select, &W::selectRange),
+    item(MenuId::SelectCompression, MenuId::Select, &W::selectCompression),
+    popup(MenuId::Deselect, MenuId::Edit, false),
+    item(MenuId::DeselectAll, MenuId::Deselect, &W::deselectAll),
+    item(MenuId::DeselectRange, MenuId::Deselect, &W::deselectRange),
+    item(MenuId::DeselectCompression, MenuId::Deselect, &W::deselectCompression),
+    item(MenuId::Invert, MenuId::Edit, &W::invert, false),
 
-    popup(22, -1, false),
-    item(23, 22, &W::projectInfo),
-    item(24, 22, &W::globalTimecode),
-    separator(22),
-    item(25, 22, &W::cacheData),
-    item(26, 22, &W::playProject),
-    separator(22),
-    item(27, 22, &W::fileClose),
+    popup(MenuId::ProjectMenu, kMenuBar, false),
+    item(MenuId::ProjectInfo, MenuId::ProjectMenu, &W::projectInfo),
+    item(MenuId::GlobalTimecode, MenuId::ProjectMenu, &W::globalTimecode),
+    separator(MenuId::ProjectMenu),
+    check(MenuId::CacheData, MenuId::ProjectMenu, &W::cacheData),
+    item(MenuId::PlayProject, MenuId::ProjectMenu, &W::playProject),
+    separator(MenuId::ProjectMenu),
+    item(MenuId::RemoveProject, MenuId::ProjectMenu, &W::fileClose),
 
-    popup(28, -1, false),
-    item(29, 28, &W::saveFrames),
-    item(30, 28, &W::localTimecodes),
-    separator(28),
-    item(31, 28, &W::showFrames),
-    item(32, 28, &W::showPalette),
-    popup(33, 28, false),
-    item(34, 33, &W::sortFramesByName),
-    item(35, 33, &W::sortFramesByNameInverse),
-    item(36, 33, &W::sortFramesBySize),
-    separator(28),
-    item(37, 28, &W::removeFrames),
+    popup(MenuId::Frames, kMenuBar, false),
+    item(MenuId::SaveFrames, MenuId::Frames, &W::saveFrames),
+    item(MenuId::LocalTimecodes, MenuId::Frames, &W::localTimecodes),
+    separator(MenuId::Frames),
+    item(MenuId::ShowFrames, MenuId::Frames, &W::showFrames),
+    item(MenuId::ShowPalette, MenuId::Frames, &W::showPalette),
+    popup(MenuId::SortFrames, MenuId::Frames, false),
+    item(MenuId::SortByName, MenuId::SortFrames, &W::sortFramesByName),
+    item(MenuId::SortByNameInverse, MenuId::SortFrames, &W::sortFramesByNameInverse),
+    item(MenuId::SortBySize, MenuId::SortFrames, &W::sortFramesBySize),
+    separator(MenuId::Frames),
+    item(MenuId::RemoveFrames, MenuId::Frames, &W::removeFrames),
 
-    popup(38, -1),
-    popup(39, 38),
-    check(40, 39, &W::thousandthSec),
-    check(41, 39, &W::hhmmssms),
-    separator(39),
-    check(42, 39, &W::hhmmssff),
-    popup(43, 38),
-    check(44, 43, &W::autostart),
-    separator(43),
-    popup(45, 43),
-    check(46, 45, &W::projectTitle),
-    check(47, 45, &W::frameCounter),
-    check(48, 45, &W::framesPerSecond),
-    popup(49, 43),
-    item(50, 49, &W::repeats),
-    separator(49),
-    item(51, 49, &W::changeRepeats),
-    popup(52, 43),
-    item(53, 52, &W::volume),
-    separator(52),
-    item(54, 52, &W::changeVolume),
-    separator(43),
-    check(55, 43, &W::fullScreen),
-    check(56, 43, &W::scaleToScreen),
-    check(57, 43, &W::useBestMode),
-    check(109, 38, &W::playAudio),
-    check(110, 38, &W::audioTimed),
-    popup(58, 38),
-    check(59, 58, &W::toolbarActive),
-    check(60, 58, &W::toolbarHelp),
-    popup(61, 38),
-    check(62, 61, &W::languageEnglish),
-    check(63, 61, &W::languageGerman),
-    separator(38),
-    check(64, 38, &W::miniIcons),
-    item(65, 38, &W::newFont),
+    popup(MenuId::Settings, kMenuBar),
+    popup(MenuId::TimecodesAs, MenuId::Settings),
+    check(MenuId::ThousandthSec, MenuId::TimecodesAs, &W::thousandthSec),
+    check(MenuId::HhMmSsMs, MenuId::TimecodesAs, &W::hhmmssms),
+    separator(MenuId::TimecodesAs),
+    check(MenuId::HhMmSsFf, MenuId::TimecodesAs, &W::hhmmssff),
+    popup(MenuId::Playback, MenuId::Settings),
+    check(MenuId::Autostart, MenuId::Playback, &W::autostart),
+    separator(MenuId::Playback),
+    popup(MenuId::Titlebar, MenuId::Playback),
+    check(MenuId::ProjectTitle, MenuId::Titlebar, &W::projectTitle),
+    check(MenuId::FrameCounter, MenuId::Titlebar, &W::frameCounter),
+    check(MenuId::FramesPerSecond, MenuId::Titlebar, &W::framesPerSecond),
+    popup(MenuId::Repeats, MenuId::Playback),
+    item(MenuId::RepeatsValue, MenuId::Repeats, &W::repeats),
+    separator(MenuId::Repeats),
+    item(MenuId::ChangeRepeats, MenuId::Repeats, &W::changeRepeats),
+    popup(MenuId::Volume, MenuId::Playback),
+    item(MenuId::VolumeValue, MenuId::Volume, &W::volume),
+    separator(MenuId::Volume),
+    item(MenuId::ChangeVolume, MenuId::Volume, &W::changeVolume),
+    separator(MenuId::Playback),
+    check(MenuId::FullScreen, MenuId::Playback, &W::fullScreen),
+    check(MenuId::ScaleToScreen, MenuId::Playback, &W::scaleToScreen),
+    check(MenuId::UseBestMode, MenuId::Playback, &W::useBestMode),
+    check(MenuId::AudioPlayback, MenuId::Settings, &W::playAudio),
+    check(MenuId::TimedAudio, MenuId::Settings, &W::audioTimed),
+    popup(MenuId::Toolbar, MenuId::Settings),
+    check(MenuId::ToolbarActive, MenuId::Toolbar, &W::toolbarActive),
+    check(MenuId::ToolbarHelp, MenuId::Toolbar, &W::toolbarHelp),
+    popup(MenuId::Language, MenuId::Settings),
+    check(MenuId::LanguageEnglish, MenuId::Language, &W::languageEnglish),
+    check(MenuId::LanguageGerman, MenuId::Language, &W::languageGerman),
+    separator(MenuId::Settings),
+    check(MenuId::MiniIcons, MenuId::Settings, &W::miniIcons),
+    item(MenuId::Font, MenuId::Settings, &W::newFont),
 
-    separator(-1),
+    separator(kMenuBar),
 
-    popup(66, -1),
-    item(69, 66, &W::zoetraDocumentation),
-    separator(66),
-    item(73, 66, &W::loaderModules),
-    item(74, 66, &W::saverModules),
-    separator(66),
-    item(76, 66, &W::productInfo),
+    popup(MenuId::Help, kMenuBar),
+    item(MenuId::Documentation, MenuId::Help, &W::zoetraDocumentation),
+    separator(MenuId::Help),
+    item(MenuId::LoaderModules, MenuId::Help, &W::loaderModules),
+    item(MenuId::SaverModules, MenuId::Help, &W::saverModules),
+    separator(MenuId::Help),
+    item(MenuId::ProductInfo, MenuId::Help, &W::productInfo),
 };
 const size_t ZoetraWindow::kMenuTableSize = std::size(ZoetraWindow::kMenuTable);
+
+void ZoetraWindow::setProjectCommandsEnabled(ProjectCommands which, bool enabled)
+{
+    const ProjectButtons buttons = {closeBtn, saveBtn, selectAllBtn, deselectAllBtn, projectInfoBtn,
+                                    playBtn, showPictureBtn, globalTimecodeBtn, localTimecodeBtn, paletteBtn};
+    switchProjectCommands(*this, buttons, which, enabled);
+}
 
 namespace {
 
@@ -175,6 +188,74 @@ QSize desktopSize()
     return screen ? screen->geometry().size() : QSize(0, 0);
 }
 
+// Two thirds of the desktop, centred, unless the file names a size; a maximized window comes
+// back at the default size.
+void readGeometry(QWidget& w, QConfig* c)
+{
+    const QSize desktop = desktopSize();
+    const int twoThirdsW = 2 * desktop.width() / 3;
+    const int twoThirdsH = 2 * desktop.height() / 3;
+    int width = has(c, "MainWinWidth") ? num(c, "MainWinWidth", 0) : twoThirdsW;
+    int height = has(c, "MainWinHeight") ? num(c, "MainWinHeight", 0) : twoThirdsH;
+    if (has(c, "MainMaximized") && num(c, "MainMaximized", 0) != 0) {
+        width = twoThirdsW;
+        height = twoThirdsH;
+    }
+    w.setGeometry((desktop.width() - width) / 2, (desktop.height() - height) / 2, width, height);
+}
+
+void readFont(QWidget& w, QConfig* c)
+{
+    QFont font = QApplication::font();
+    if (flag(c, "FontNonProp", false))
+        font.setStyleHint(QFont::TypeWriter);
+    if (has(c, "FontFace"))
+        font.setFamily(c->readEntry("FontFace"));
+    if (has(c, "FontSize") && num(c, "FontSize", 0) > 0)
+        font.setPointSize(num(c, "FontSize", 0));
+    if (flag(c, "FontBold", false))
+        font.setWeight(QFont::Bold);
+    if (flag(c, "FontItalic", false))
+        font.setItalic(true);
+    w.setFont(font);
+}
+
+// A check item showing a number setting: checked when the value equals `when`, or for
+// kNonZero when it is not 0. A menuId of -1 ends the list.
+constexpr int kNonZero = INT_MIN;
+struct ShownBy {
+    int menuId = -1;
+    int when = 0;
+};
+
+// A number the configuration file holds, where it goes and the check items that show it.
+struct NumberSetting {
+    const char* key;
+    int defaultValue;
+    bool yesNo; // read as a yes/no entry
+    void (*store)(W& w, int value);
+    ShownBy checks[3];
+};
+
+const NumberSetting kNumberSettings[] = {
+    {"timeSystem", 1, false, [](W& w, int v) { w.mainSettings()->timeSystem = v; },
+     {{MenuId::ThousandthSec, 1}, {MenuId::HhMmSsMs, 0}, {MenuId::HhMmSsFf, 2}}},
+    {"playVolume", 100, false, [](W& w, int v) { w.playSettings()->volume = v; }, {}},
+    {"playRepeats", 1, false, [](W& w, int v) { w.playSettings()->repeats = v; }, {}},
+    {"playTitlebar", 1, false, [](W& w, int v) { w.playSettings()->titlebarMode = v; },
+     {{MenuId::ProjectTitle, 1}, {MenuId::FrameCounter, 2}, {MenuId::FramesPerSecond, 3}}},
+    {"playAutostart", 1, false, [](W& w, int v) { w.playSettings()->autostart = v; }, {{MenuId::Autostart, kNonZero}}},
+    {"playFullScreen", 0, false, [](W& w, int v) { w.playSettings()->fullScreen = v; }, {{MenuId::FullScreen, 1}}},
+    {"playScaleToScreen", 0, false, [](W& w, int v) { w.playSettings()->scaleToScreen = v; },
+     {{MenuId::ScaleToScreen, 1}}},
+    {"playUseBestMode", 1, false, [](W& w, int v) { w.playSettings()->useBestMode = v; },
+     {{MenuId::UseBestMode, kNonZero}}},
+    {"playAudio", 0, true, [](W& w, int v) { w.playSettings()->playAudio = uint8_t(v); },
+     {{MenuId::AudioPlayback, kNonZero}}},
+    {"timedAudio", 0, true, [](W& w, int v) { w.playSettings()->timedAudio = uint8_t(v); },
+     {{MenuId::TimedAudio, kNonZero}}},
+};
+
 } // namespace
 
 ZoetraWindow::ZoetraWindow(bool playerModeArg)
@@ -192,15 +273,14 @@ ZoetraWindow::ZoetraWindow(bool playerModeArg)
     stopProgress();
     setContextHelpTexts();
 
-    config = new QConfig(zt::userConfigPath().constData());
+    config = std::make_unique<QConfig>(zt::userConfigPath().constData());
     readSettings();
 }
 
 ZoetraWindow::~ZoetraWindow()
 {
     writeSettings();
-    delete config;
-    config = nullptr;
+    config.reset();
 }
 
 void ZoetraWindow::show()
@@ -298,11 +378,12 @@ void ZoetraWindow::buildCentralArea()
     vertical->setObjectName(QStringLiteral("verticalsplitter"));
     horizontal->addWidget(vertical);
 
-    projects = new QTreeWidget(horizontal);
-    projects->setObjectName(QStringLiteral("project listview"));
+    projects = new ProjectView(this, horizontal, "project listview");
     projects->setRootIsDecorated(false);
     projects->setAllColumnsShowFocus(true);
     projects->setColumnCount(2);
+    projects->setSortingEnabled(true);
+    projects->sortByColumn(0, Qt::AscendingOrder);
     horizontal->insertWidget(0, projects);
     connect(projects, &QTreeWidget::itemSelectionChanged, this,
             [this] { selectionChanged(projects->selectedItems().value(0)); });
@@ -310,13 +391,14 @@ void ZoetraWindow::buildCentralArea()
     const int third = width() / 3;
     horizontal->setSizes({third, width() - third});
 
-    frames = new QTreeWidget(vertical);
-    frames->setObjectName(QStringLiteral("frame listview"));
+    frames = new FrameView(this, vertical, "frame listview");
     frames->setRootIsDecorated(false);
     frames->setAllColumnsShowFocus(true);
     frames->setColumnCount(6);
     frames->setSelectionMode(QAbstractItemView::MultiSelection);
     frames->header()->setSectionResizeMode(QHeaderView::Interactive);
+    frames->setSortingEnabled(true);
+    frames->sortByColumn(0, Qt::AscendingOrder);
     connect(frames, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { frameSelectionChanged(item); });
     connect(frames, &QTreeWidget::itemDoubleClicked, this, [this] { showFrames(); });
@@ -369,43 +451,27 @@ void ZoetraWindow::setContextHelpTexts()
 
 void ZoetraWindow::relabelRepeatsAndVolume()
 {
-    changeMenuItem(50, localText(160) + QString::number(play.repeats));
-    changeMenuItem(53, localText(159) + QString::number(play.volume));
+    changeMenuItem(MenuId::RepeatsValue, localText(160) + QString::number(play.repeats));
+    changeMenuItem(MenuId::VolumeValue, localText(159) + QString::number(play.volume));
 }
 
 void ZoetraWindow::readSettings()
 {
-    QConfig* c = config;
+    QConfig* c = config.get();
+    readGeometry(*this, c);
+    readFont(*this, c);
+    readViewSettings(c);
+    readPlaySettings(c);
+    stopProgress();
+}
 
-    const QSize desktop = desktopSize();
-    const int twoThirdsW = 2 * desktop.width() / 3;
-    const int twoThirdsH = 2 * desktop.height() / 3;
-    int w = has(c, "MainWinWidth") ? num(c, "MainWinWidth", 0) : twoThirdsW;
-    int h = has(c, "MainWinHeight") ? num(c, "MainWinHeight", 0) : twoThirdsH;
-    if (has(c, "MainMaximized") && num(c, "MainMaximized", 0) != 0) {
-        w = twoThirdsW;
-        h = twoThirdsH;
-    }
-    setGeometry((desktop.width() - w) / 2, (desktop.height() - h) / 2, w, h);
-
-    QFont font = QApplication::font();
-    if (flag(c, "FontNonProp", false))
-        font.setStyleHint(QFont::TypeWriter);
-    if (has(c, "FontFace"))
-        font.setFamily(c->readEntry("FontFace"));
-    if (has(c, "FontSize") && num(c, "FontSize", 0) > 0)
-        font.setPointSize(num(c, "FontSize", 0));
-    if (flag(c, "FontBold", false))
-        font.setWeight(QFont::Bold);
-    if (flag(c, "FontItalic", false))
-        font.setItalic(true);
-    setFont(font);
-
+void ZoetraWindow::readViewSettings(QConfig* c)
+{
     if (flag(c, "HideToolbar", false)) {
         tools->hide();
-        setMenuItemChecked(59, false);
+        setMenuItemChecked(MenuId::ToolbarActive, false);
     } else {
-        setMenuItemChecked(59, true);
+        setMenuItemChecked(MenuId::ToolbarActive, true);
     }
 
     if (has(c, "Language") && num(c, "Language", 0) == 1)
@@ -415,59 +481,41 @@ void ZoetraWindow::readSettings()
 
     if (has(c, "HelpForToolbar")) {
         whatsThis->setEnabled(false);
-        setMenuItemChecked(60, false);
+        setMenuItemChecked(MenuId::ToolbarHelp, false);
     } else {
-        setMenuItemChecked(60, true);
+        setMenuItemChecked(MenuId::ToolbarHelp, true);
     }
 
     if (flag(c, "MiniIcons", false)) {
-        setMenuItemChecked(64, true);
+        setMenuItemChecked(MenuId::MiniIcons, true);
     } else {
         iconWidth = frames->columnWidth(0);
         frames->header()->hideSection(0);
-        setMenuItemChecked(64, false);
+        setMenuItemChecked(MenuId::MiniIcons, false);
     }
     frames->update();
+}
 
-    mainSet.timeSystem = num(c, "timeSystem", 1);
-    setMenuItemChecked(40, mainSet.timeSystem == 1);
-    setMenuItemChecked(41, mainSet.timeSystem == 0);
-    setMenuItemChecked(42, mainSet.timeSystem == 2);
-
-    play.volume = num(c, "playVolume", 100);
-    play.repeats = num(c, "playRepeats", 1);
-    relabelRepeatsAndVolume();
-
-    play.titlebarMode = num(c, "playTitlebar", 1);
-    setMenuItemChecked(46, play.titlebarMode == 1);
-    setMenuItemChecked(47, play.titlebarMode == 2);
-    setMenuItemChecked(48, play.titlebarMode == 3);
-
-    play.autostart = num(c, "playAutostart", 1);
-    setMenuItemChecked(44, play.autostart != 0);
-
-    play.fullScreen = num(c, "playFullScreen", 0);
-    setMenuItemChecked(55, play.fullScreen == 1);
-    if (play.fullScreen != 1) {
-        setMenuItemEnabled(56, false);
-        setMenuItemEnabled(57, false);
+void ZoetraWindow::readPlaySettings(QConfig* c)
+{
+    for (const NumberSetting& s : kNumberSettings) {
+        const int value = s.yesNo ? int(flag(c, s.key, s.defaultValue != 0)) : num(c, s.key, s.defaultValue);
+        s.store(*this, value);
+        for (const ShownBy& shown : s.checks)
+            if (shown.menuId >= 0)
+                setMenuItemChecked(shown.menuId, shown.when == kNonZero ? value != 0 : value == shown.when);
     }
-    play.scaleToScreen = num(c, "playScaleToScreen", 0);
-    setMenuItemChecked(56, play.scaleToScreen == 1);
-    play.useBestMode = num(c, "playUseBestMode", 1);
-    setMenuItemChecked(57, play.useBestMode != 0);
-
-    play.playAudio = flag(c, "playAudio", false);
-    setMenuItemChecked(109, play.playAudio != 0);
-    play.timedAudio = flag(c, "timedAudio", false);
-    setMenuItemChecked(110, play.timedAudio != 0);
-
-    stopProgress();
+    relabelRepeatsAndVolume();
+    // Scaling and the best mode belong to full-screen play.
+    if (play.fullScreen != 1) {
+        setMenuItemEnabled(MenuId::ScaleToScreen, false);
+        setMenuItemEnabled(MenuId::UseBestMode, false);
+    }
 }
 
 void ZoetraWindow::writeSettings()
 {
-    QConfig* c = config;
+    QConfig* c = config.get();
     if (!c)
         return;
     putNum(c, "MainWinWidth", width());
@@ -487,10 +535,11 @@ void ZoetraWindow::writeSettings()
 void ZoetraWindow::switchLanguage(int value)
 {
     language = value;
-    setMenuItemChecked(62, value == 0);
-    setMenuItemChecked(63, value == 1);
-    putNum(config, "Language", value);
-    for (int id = 0; id <= 113; ++id)
+    setMenuItemChecked(MenuId::LanguageEnglish, value == 0);
+    setMenuItemChecked(MenuId::LanguageGerman, value == 1);
+    putNum(config.get(), "Language", value);
+    // Every item and popup title is named by the text of its id.
+    for (const auto& [id, action] : items)
         changeMenuItem(id, menuText(id));
     relabelRepeatsAndVolume();
     setStatusInfoText(infoTextId, infoPrefix.toLocal8Bit().constData());
@@ -498,6 +547,8 @@ void ZoetraWindow::switchLanguage(int value)
     setToolTips();
     setColumnHeaders();
     setContextHelpTexts();
+    static_cast<ProjectView*>(projects)->retranslate();
+    static_cast<FrameView*>(frames)->retranslate();
 }
 
 void ZoetraWindow::languageEnglish()

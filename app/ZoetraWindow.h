@@ -1,11 +1,17 @@
 // The program's one main window: menus, tool bar, project and frame lists, preview and
 // status line, and the settings it keeps in the configuration file.
+//
+// The window is a dispatcher: each slot is a few lines that hand the work to a class tests
+// drive without a window (as productInfo and zoetraDocumentation do). New slots follow that.
 #pragma once
 
 #include <map>
+#include <memory>
+#include <string>
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include "PlaySettings.h"
 #include "ProjectWindow.h"
@@ -52,7 +58,7 @@ public:
     bool menuItemChecked(int id) const;
     void changeMenuItem(int id, const QString& text);
 
-    QConfig* profile() { return config; }
+    QConfig* profile() { return config.get(); }
     ZTTime* time() { return &timeFormatter; }
     PlaySettings* playSettings() { return &play; }
     Project* currentProject() { return current; }
@@ -61,6 +67,16 @@ public:
     QToolBar* toolBar() { return tools; }
     QToolButton* openButton() { return openBtn; }
     QToolButton* documentationButton() { return docuBtn; }
+    QToolButton* closeButton() { return closeBtn; }
+    QToolButton* saveButton() { return saveBtn; }
+    QToolButton* selectAllButton() { return selectAllBtn; }
+    QToolButton* deselectAllButton() { return deselectAllBtn; }
+    QToolButton* projectInfoButton() { return projectInfoBtn; }
+    QToolButton* playButton() { return playBtn; }
+    QToolButton* showPictureButton() { return showPictureBtn; }
+    QToolButton* globalTimecodeButton() { return globalTimecodeBtn; }
+    QToolButton* localTimecodeButton() { return localTimecodeBtn; }
+    QToolButton* paletteButton() { return paletteBtn; }
     QAction* whatsThisAction() { return whatsThis; }
     QLabel* statusPercentText() { return percentLabel; }
 
@@ -69,21 +85,12 @@ public:
     MainSettings* mainSettings() override { return &mainSet; }
     QTreeWidget* frameView() override { return frames; }
     QTreeWidget* projectView() override { return projects; }
-    void clearCurrentProject() override { current = nullptr; }
+    void clearCurrentProject() override;
     int lastNoColumnWidth() override { return noColumnWidth; }
     int lastDataSizeColumnWidth() override { return dataSizeColumnWidth; }
     int imagesLoaded() override { return loadedImages; }
     void setImagesLoaded(int count) override { loadedImages = count; }
-    QToolButton* closeButton() override { return closeBtn; }
-    QToolButton* saveButton() override { return saveBtn; }
-    QToolButton* selectAllButton() override { return selectAllBtn; }
-    QToolButton* deselectAllButton() override { return deselectAllBtn; }
-    QToolButton* projectInfoButton() override { return projectInfoBtn; }
-    QToolButton* playButton() override { return playBtn; }
-    QToolButton* showPictureButton() override { return showPictureBtn; }
-    QToolButton* globalTimecodeButton() override { return globalTimecodeBtn; }
-    QToolButton* localTimecodeButton() override { return localTimecodeBtn; }
-    QToolButton* paletteButton() override { return paletteBtn; }
+    void setProjectCommandsEnabled(ProjectCommands which, bool enabled) override;
     void setMenuItemEnabled(int id, bool enabled) override;
     void repaintMenuBar() override;
     void setStatusPercentage(int value) override;
@@ -101,6 +108,17 @@ public:
 
     void showFrame();
     void disableMain();
+
+    // Opening and switching projects
+    // Adds the file: appended as one more picture to every open picture project whose loader
+    // takes it, else opened as a new project. With `multi` false it runs its own progress.
+    void loadProject(const char* path, bool multi);
+    void setCurrentProject(Project* p);
+    void addAndInitFrames();
+    void timeFrames(Project* p);
+    void linkFrames(Project* p);
+    // The file dialog's filters, in their order.
+    static QStringList openFilters();
     void enableMain();
 
 public slots:
@@ -188,8 +206,15 @@ private:
     void relabelRepeatsAndVolume();
     void switchLanguage(int value);
     void readSettings();
+    void readViewSettings(QConfig* c);
+    void readPlaySettings(QConfig* c);
     void writeSettings();
     void processPendingEvents();
+    void loadPictureRun(const std::string& first);
+    bool appendPicture(Project* p, const char* path);
+    void showStreamNotice(Project* p);
+    // Shows frame `number` (from 1) of the current project in the preview.
+    void setPreviewFrame(int number);
 
     // Tool bar
     QToolButton* openBtn = nullptr;
@@ -221,6 +246,7 @@ private:
     Preview* previewPanel = nullptr;
     Project* current = nullptr;
     int loadedImages = 0;
+    bool loading = false; // a load runs: nothing opens or closes projects inside it
     int dataSizeColumnWidth = 0;
     int noColumnWidth = 0;
     int soundSizeColumnWidth = 0;
@@ -229,7 +255,7 @@ private:
     bool busy = false;
     MainSettings mainSet;
     PlaySettings play;
-    QConfig* config = nullptr;
+    std::unique_ptr<QConfig> config;
     bool playerMode = false;
 
     std::map<int, QAction*> items;

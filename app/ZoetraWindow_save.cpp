@@ -45,3 +45,9 @@ void ZoetraWindow::setPreviewProject(Project* project)
     if (previewPanel)
         previewPanel->setProject(project);
 }
+
+void ZoetraWindow::setPreviewFrame(int number)
+{
+    if (previewPanel)
+        previewPanel->setFrame(number, false);
+}

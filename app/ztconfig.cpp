@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileDescriptor.h"
+
 namespace {
 
 // One QString character per byte; keeps the difference between a null and an empty text.
@@ -232,22 +234,21 @@ bool replaceFile(const QByteArray& path, const QByteArray& content, QString* err
 
     static std::atomic<unsigned> counter{0};
     QByteArray tempName;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    zt::FileDescriptor fd;
+    for (int attempt = 0; attempt < 100 && !fd.isOpen(); ++attempt) {
         tempName = folder + '/' + base + '.' + QByteArray::number(qlonglong(::getpid())) + '.' +
                    QByteArray::number(counter++) + ".tmp";
         // 0666 less the umask, as for any new file; an old file's mode is copied below.
-        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+        fd.reset(::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!fd.isOpen() && errno != EEXIST)
             return fail("cannot create a temporary file");
     }
-    if (fd < 0)
+    if (!fd.isOpen())
         return fail("cannot create a temporary file");
 
     const auto abandon = [&](const char* what) {
         const int saved = errno;
-        if (fd >= 0)
-            ::close(fd);
+        fd.reset();
         ::unlink(tempName.constData());
         errno = saved;
         return fail(what);
@@ -272,8 +273,8 @@ bool replaceFile(const QByteArray& path, const QByteArray& content, QString* err
     }
     if (::fsync(fd) != 0)
         return abandon("write failed");
-    const int closed = ::close(fd);
-    fd = -1;
+    // A failed close can be a failed write: its result counts.
+    const int closed = ::close(fd.release());
     if (closed != 0)
         return abandon("write failed");
     if (::rename(tempName.constData(), targetName.constData()) != 0)
@@ -303,9 +304,7 @@ void QConfig::init(const char* fileName, bool readOnly)
         m_state->fileName = fromBytes(fileName);
         struct stat info {};
         if (!readOnly && ::stat(fileName, &info) != 0) {
-            const int fd = ::open(fileName, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-            if (fd >= 0)
-                ::close(fd);
+            const zt::FileDescriptor made(::open(fileName, O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
         }
     }
     QConfig::parseConfigFiles();
@@ -325,16 +324,14 @@ void QConfig::parseConfigFiles()
     // Only a plain file: a pipe or a device here could block or never end (hence no waiting in
     // open). It is opened for reading even for a writable store, so a file the user made
     // read-only still gives its settings (writeConfigFile then leaves it alone).
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    zt::FileDescriptor fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.isOpen())
         return;
     struct stat info {};
     QFile file;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return;
-    }
+    fd.release(); // the file closes it now
     parseOneConfigFile(file, nullptr, false);
     file.close();
 }

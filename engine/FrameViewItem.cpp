@@ -2,10 +2,22 @@
 
 #include <QTreeWidget>
 
+#include <cstring>
+
 #include "Frame.h"
 
+namespace {
+
+quint64 nextSerial()
+{
+    static quint64 counter = 0;
+    return ++counter;
+}
+
+} // namespace
+
 FrameViewItem::FrameViewItem(Frame* frame, QTreeWidget* list, QTreeWidgetItem* after)
-    : QTreeWidgetItem(UserType), boundFrame(frame)
+    : QTreeWidgetItem(UserType), boundFrame(frame), serial(nextSerial())
 {
     if (!list)
         return;
@@ -32,4 +44,20 @@ FrameViewItem::~FrameViewItem()
 {
     if (boundFrame)
         boundFrame->viewItemDied();
+}
+
+const char* FrameViewItem::numberKey() const
+{
+    return boundFrame ? boundFrame->number() : "";
+}
+
+bool FrameViewItem::operator<(const QTreeWidgetItem& other) const
+{
+    if (other.type() != UserType)
+        return QTreeWidgetItem::operator<(other);
+    const auto& row = static_cast<const FrameViewItem&>(other);
+    const int order = std::strcmp(numberKey(), row.numberKey());
+    if (order != 0)
+        return order < 0;
+    return serial < row.serial;
 }

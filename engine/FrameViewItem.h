@@ -18,6 +18,15 @@ public:
     Frame* frame() const { return boundFrame; }
     void setFrame(Frame* frame) { boundFrame = frame; }
 
+    // Rows sort by their frame's number text ("%6d", so numerically), whatever the column, and
+    // rows of equal text (all rows of a picture project) by the order they were made in, which
+    // is chain order: rows are made front to back. The list's sorting must be a strict order,
+    // or equal rows land wherever its insertion and re-sorting leave them.
+    bool operator<(const QTreeWidgetItem& other) const override;
+
 private:
+    const char* numberKey() const;
+
     Frame* boundFrame;
+    quint64 serial;
 };

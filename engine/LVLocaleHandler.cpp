@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileDescriptor.h"
 #include "InstallPaths.h"
 #include "LVLocaleHandler.h"
 #include "language.h"
@@ -65,19 +66,6 @@ LoadedLocale& loadedLocale()
     return locale;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd(fd) {}
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd;
-};
-
 // Reads the whole file, or nothing: an unopenable, odd or oversized file loads nothing.
 void loadLocale(LoadedLocale& locale, const char* name)
 {
@@ -88,11 +76,11 @@ void loadLocale(LoadedLocale& locale, const char* name)
     const std::string path = directory + std::string(name, nameLength);
 
     // Non-blocking so that a pipe of that name cannot stall the dialog; regular files ignore it.
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.fd < 0)
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0)
         return;
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0
         || static_cast<uint64_t>(info.st_size) > kLocaleFileMaxBytes)
         return;
 
@@ -100,7 +88,7 @@ void loadLocale(LoadedLocale& locale, const char* name)
     auto text = std::make_unique<char[]>(size > 0 ? size : 1);
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n = ::read(file.fd, text.get() + got, size - got);
+        const ssize_t n = ::read(file.get(), text.get() + got, size - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

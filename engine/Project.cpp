@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QSignalBlocker>
-#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -32,53 +31,6 @@ enum Text {
     MpegStreamAt = 169,
     FramesPerSec = 170,
 };
-
-using ButtonGetter = QToolButton* (ProjectWindow::*)();
-
-// One step of enabling or disabling: a menu id, or a tool button when the id is 0.
-struct Control {
-    int menuId;
-    ButtonGetter button;
-};
-
-constexpr Control kEnabledOnLoad[] = {
-    {2, nullptr}, {4, nullptr}, {3, nullptr},
-    {0, &ProjectWindow::closeButton}, {0, &ProjectWindow::saveButton},
-    {8, nullptr}, {9, nullptr}, {10, nullptr}, {11, nullptr}, {12, nullptr},
-    {13, nullptr}, {14, nullptr}, {15, nullptr}, {16, nullptr},
-    {0, &ProjectWindow::selectAllButton}, {0, &ProjectWindow::deselectAllButton},
-    {22, nullptr}, {23, nullptr}, {26, nullptr}, {27, nullptr},
-    {0, &ProjectWindow::projectInfoButton}, {0, &ProjectWindow::playButton},
-    {28, nullptr}, {29, nullptr}, {31, nullptr},
-    {0, &ProjectWindow::showPictureButton},
-};
-
-constexpr Control kDisabledWithLastProject[] = {
-    {2, nullptr}, {4, nullptr}, {3, nullptr},
-    {0, &ProjectWindow::closeButton}, {0, &ProjectWindow::saveButton},
-    {8, nullptr}, {9, nullptr}, {10, nullptr}, {11, nullptr}, {12, nullptr},
-    {13, nullptr}, {14, nullptr}, {15, nullptr}, {16, nullptr},
-    {0, &ProjectWindow::selectAllButton}, {0, &ProjectWindow::deselectAllButton},
-    {22, nullptr}, {23, nullptr}, {24, nullptr}, {25, nullptr}, {26, nullptr}, {27, nullptr},
-    {0, &ProjectWindow::projectInfoButton}, {0, &ProjectWindow::playButton},
-    {0, &ProjectWindow::globalTimecodeButton},
-    {28, nullptr}, {29, nullptr}, {30, nullptr}, {31, nullptr}, {37, nullptr},
-    {0, &ProjectWindow::showPictureButton}, {0, &ProjectWindow::paletteButton},
-    {0, &ProjectWindow::localTimecodeButton},
-};
-
-template <size_t N>
-void setEnabled(ProjectWindow* window, const Control (&controls)[N], bool enabled)
-{
-    for (const Control& c : controls) {
-        if (c.button) {
-            if (QToolButton* button = (window->*c.button)())
-                button->setEnabled(enabled);
-        } else {
-            window->setMenuItemEnabled(c.menuId, enabled);
-        }
-    }
-}
 
 // Frame rate of a video stream by its frame time in milliseconds.
 struct StreamRate {
@@ -165,74 +117,108 @@ Project::Project(const char* pathArg, const QPixmap& icon, QString& errorText, P
     std::memset(&projectData, 0, sizeof projectData);
     std::memset(&extensionArea, 0, sizeof extensionArea);
     zt::installLoaderServices(projectData);
-
-    auto handler = std::make_unique<ZTModuleHandler>();
     fileInfo.setFile(QFile::decodeName(path));
     title = QFile::decodeName(path);
 
-    fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        errorText = localText(UnknownFileFormat);
+    if (!openFile(errorText) || !findLoader(errorText) || !initLoader(errorText))
         return;
+    showLoadingText();
+    if (!loadRecords(errorText))
+        return;
+
+    window->setProjectCommandsEnabled(ProjectCommands::Loaded, true);
+    window->repaintMenuBar();
+
+    if (projectData.kind == KIND_PICTURE) {
+        fd.reset();
+        projectData.flags |= GLOBAL_TIMECODE | LOCAL_TIMECODES;
     }
-    library = handler->getModuleLibForFile(fd);
+    dirty = true;
+    framesNeedInit = true;
+
+    addRow(icon);
+    loaded = true;
+    if (QTreeWidget* frames = window->frameView())
+        frames->setFocus();
+}
+
+bool Project::openFile(QString& errorText)
+{
+    fd.reset(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.isOpen()) {
+        errorText = localText(UnknownFileFormat);
+        return false;
+    }
+    return true;
+}
+
+bool Project::findLoader(QString& errorText)
+{
+    {
+        ZTModuleHandler handler;
+        library.reset(handler.getModuleLibForFile(fd));
+    }
     if (!library) {
         errorText = localText(UnknownFileFormat);
-        return;
+        return false;
     }
-    loaderIsProject = reinterpret_cast<IsProjectFn>(handler->getFunctionFromLib(library, ENTRY_IS_PROJECT));
-    loaderInitProject = reinterpret_cast<InitProjectFn>(handler->getFunctionFromLib(library, ENTRY_INIT_PROJECT));
-    loaderExNextFrame = reinterpret_cast<ExNextFrameFn>(handler->getFunctionFromLib(library, ENTRY_EX_NEXT_FRAME));
-    loaderInitDecodeFrame =
-        reinterpret_cast<InitDecodeFrameFn>(handler->getFunctionFromLib(library, ENTRY_INIT_DECODE_FRAME));
-    loaderDecodeFrame = reinterpret_cast<DecodeFrameFn>(handler->getFunctionFromLib(library, ENTRY_DECODE_FRAME));
-    loaderSetTimecode = reinterpret_cast<SetTimecodeFn>(handler->getFunctionFromLib(library, ENTRY_SET_TIMECODE));
-    loaderDecodeAudio = reinterpret_cast<DecodeAudioFn>(handler->getFunctionFromLib(library, ENTRY_DECODE_AUDIO));
-    handler.reset();
-    // The host picks only loaders that have these; a library that lost them since must still
+    bindLoader(resolveLoaderEntries(library.get()));
+    // The host picks only complete loaders; a library that lost an entry since must still
     // not be called through null.
-    if (!loaderInitProject || !loaderExNextFrame) {
+    if (!loaderEntries.complete()) {
         errorText = localText(UnknownFileFormat);
-        return;
+        return false;
     }
+    return true;
+}
 
+bool Project::initLoader(QString& errorText)
+{
     projectData.extensionBlock = &extensionArea;
     projectData.hostTag = kZoetraHostTag;
 
-    QLabel* info = window->statusInfoText();
     loadError = loaderInitProject(fd, &projectData);
-    if (loadError) {
-        if (loadError->severity == ZT_SEVERITY_ERROR) {
-            errorText = boundedText(loadError->message);
-            // An empty message would read as success to the caller, which then keeps a
-            // project without frames.
-            if (errorText.isEmpty())
-                errorText = localText(ErrorInFile);
-            return;
-        }
-        if (loadError->severity == ZT_SEVERITY_WARNING && info) {
-            QString text = info->text() + boundedText(loadError->message);
-            if (loadError->data != 0)
-                text += QStringLiteral("Data:") + QChar(uchar(loadError->data & 0xFF));
-            info->setText(text);
-        }
+    if (!loadError)
+        return true;
+    if (loadError->severity == ZT_SEVERITY_ERROR) {
+        errorText = boundedText(loadError->message);
+        // An empty message would read as success to the caller, which then keeps a
+        // project without frames.
+        if (errorText.isEmpty())
+            errorText = localText(ErrorInFile);
+        return false;
     }
+    QLabel* info = window->statusInfoText();
+    if (loadError->severity == ZT_SEVERITY_WARNING && info) {
+        QString text = info->text() + boundedText(loadError->message);
+        if (loadError->data != 0)
+            text += QStringLiteral("Data:") + QChar(uchar(loadError->data & 0xFF));
+        info->setText(text);
+    }
+    return true;
+}
 
+void Project::showLoadingText()
+{
     if (MainSettings* settings = window->mainSettings())
         timeSystem = settings->timeSystem;
 
+    QLabel* info = window->statusInfoText();
     const QString formatName = boundedText(projectData.name);
     if (info && projectData.kind == KIND_ANIMATION)
         info->setText(localText(LoadingAn) + formatName + localText(AnimationSuffix) + QStringLiteral("..."));
     else if (info && projectData.kind == KIND_PICTURE)
         info->setText(localText(LoadingA) + formatName + localText(PictureSuffix) + QStringLiteral("..."));
+}
 
+bool Project::loadRecords(QString& errorText)
+{
     if (projectData.kind == KIND_ANIMATION)
         LoadAllocator(errorText);
     else
         LoadFrames(errorText);
     if (!errorText.isEmpty())
-        return;
+        return false;
 
     // The read buffer is taken before the window changes, so a size the system cannot give
     // fails the load and leaves menus and buttons as they were.
@@ -240,21 +226,14 @@ Project::Project(const char* pathArg, const QPixmap& icon, QString& errorText, P
         projectData.readBuffer = static_cast<uint8_t*>(std::malloc(projectData.readBufferSize));
         if (!projectData.readBuffer) {
             errorText = localText(ErrorInFile);
-            return;
+            return false;
         }
     }
+    return true;
+}
 
-    setEnabled(window, kEnabledOnLoad, true);
-    window->repaintMenuBar();
-
-    if (projectData.kind == KIND_PICTURE) {
-        ::close(fd);
-        fd = -1;
-        projectData.flags |= GLOBAL_TIMECODE | LOCAL_TIMECODES;
-    }
-    dirty = true;
-    framesNeedInit = true;
-
+void Project::addRow(const QPixmap& icon)
+{
     QTreeWidget* projects = window->projectView();
     listItem = new ProjectViewItem(projects, this);
     if (projectData.kind == KIND_PICTURE) {
@@ -268,16 +247,12 @@ Project::Project(const char* pathArg, const QPixmap& icon, QString& errorText, P
     listItem->setText(1, fileInfo.fileName());
 
     // The window shows the selected project at once: it becomes current, its frames are listed
-    // and frame 1 is decoded, all before this constructor returns.
+    // and frame 1 is decoded, all before the constructor returns.
     if (projects) {
         projects->setCurrentItem(listItem);
         if (!listItem->isSelected())
             listItem->setSelected(true);
     }
-
-    loaded = true;
-    if (QTreeWidget* frames = window->frameView())
-        frames->setFocus();
 }
 
 Project::~Project()
@@ -312,7 +287,7 @@ Project::~Project()
             if (window->lastDataSizeColumnWidth() > 0)
                 frames->setColumnWidth(4, window->lastDataSizeColumnWidth());
         }
-        setEnabled(window, kDisabledWithLastProject, false);
+        window->setProjectCommandsEnabled(ProjectCommands::LastProjectClosed, false);
     }
 
     for (Frame* f = frameHead; f;) {
@@ -324,12 +299,8 @@ Project::~Project()
     projectData.frames = nullptr;
     loopRecords.clear();
 
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-
-    delete library;
-    library = nullptr;
+    fd.reset();
+    library.reset();
     delete listItem;
     listItem = nullptr;
     frameList.clear();
@@ -482,6 +453,18 @@ void Project::terminateChain(FrameData* last)
 {
     if (last)
         last->next = loopRecordsHead();
+}
+
+void Project::bindLoader(const LoaderEntries& entries)
+{
+    loaderEntries = entries;
+    loaderIsProject = entries.isProject;
+    loaderInitProject = entries.initProject;
+    loaderExNextFrame = entries.exNextFrame;
+    loaderInitDecodeFrame = entries.initDecodeFrame;
+    loaderDecodeFrame = entries.decodeFrame;
+    loaderSetTimecode = entries.setTimecode;
+    loaderDecodeAudio = entries.decodeAudio;
 }
 
 FrameData* Project::loopRecordsHead() const

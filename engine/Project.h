@@ -12,6 +12,8 @@
 
 #include <zoetra/plugin_api.h>
 
+#include "FileDescriptor.h"
+#include "PluginEntries.h"
 #include "ProjectWindow.h"
 #include "QLibrary.h"
 
@@ -48,6 +50,8 @@ public:
     FrameData* loopRecordsHead() const;
 
     Frame* frameHead = nullptr;
+    // The bound loader's entries; loaderIsProject to loaderDecodeAudio hold the same, by name.
+    LoaderEntries loaderEntries;
     IsProjectFn loaderIsProject = nullptr;
     InitProjectFn loaderInitProject = nullptr;
     ExNextFrameFn loaderExNextFrame = nullptr;
@@ -57,7 +61,7 @@ public:
     DecodeAudioFn loaderDecodeAudio = nullptr;
     QByteArray path;
     QString totalTimeText;
-    zt::QLibrary* library = nullptr;
+    std::unique_ptr<zt::QLibrary> library;
     bool loaded = false;
     bool dirty = false;
     bool framesNeedInit = false;
@@ -68,7 +72,7 @@ public:
     ProjectData projectData{};
     ProjectExtension extensionArea{};
     ProjectViewItem* listItem = nullptr;
-    int32_t fd = -1; // -1 once closed, so a stale number is never handed on
+    zt::FileDescriptor fd; // -1 once closed, so a stale number is never handed on
     QFileInfo fileInfo;
     bool framesInitialised = false;
     QList<Frame*> frameList;
@@ -82,7 +86,17 @@ public:
 private:
     class Progress;
 
+    // The steps of opening, in order; a step that fails sets errorText and returns false.
+    bool openFile(QString& errorText);
+    bool findLoader(QString& errorText);
+    bool initLoader(QString& errorText);
+    void showLoadingText();
+    bool loadRecords(QString& errorText);
+    void addRow(const QPixmap& icon);
+
     void reconcileCounts();
+    // Keeps loaderEntries and the single entry fields the same.
+    void bindLoader(const LoaderEntries& entries);
 };
 
 // The number of top-level rows of a list.

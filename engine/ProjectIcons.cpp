@@ -70,4 +70,30 @@ QPixmap anim3Icon()
     return pixmap;
 }
 
+// The still picture with a key in its lower right corner.
+QPixmap pickeyIcon()
+{
+    QPixmap pixmap = pic1Icon();
+    QPainter p(&pixmap);
+    p.setPen(QColor(0xc0, 0x80, 0x00));
+    p.setBrush(QColor(0xff, 0xd0, 0x40));
+    p.drawEllipse(QRect(8, 9, 4, 4));
+    p.drawLine(12, 11, 15, 11);
+    p.drawLine(14, 11, 14, 13);
+    return pixmap;
+}
+
+// The quaver with the key beside it.
+QPixmap akeynoteIcon()
+{
+    QPixmap pixmap = animnoteIcon();
+    QPainter p(&pixmap);
+    p.setPen(QColor(0xc0, 0x80, 0x00));
+    p.setBrush(QColor(0xff, 0xd0, 0x40));
+    p.drawEllipse(QRect(9, 10, 3, 3));
+    p.drawLine(12, 11, 15, 11);
+    p.drawLine(14, 11, 14, 13);
+    return pixmap;
+}
+
 } // namespace zt

@@ -9,5 +9,8 @@ namespace zt {
 QPixmap pic1Icon();
 QPixmap animnoteIcon();
 QPixmap anim3Icon();
+// Frame rows: a key frame, and the sound forms of the plain and the key frame.
+QPixmap pickeyIcon();
+QPixmap akeynoteIcon();
 
 } // namespace zt

@@ -15,6 +15,11 @@ public:
     Project* project() const { return boundProject; }
     void setProject(Project* project) { boundProject = project; }
 
+    // Rows compare by the sort column's text, then by the order they were made in: the list's
+    // sorting then keeps projects in opening order, as their first column holds no text.
+    bool operator<(const QTreeWidgetItem& other) const override;
+
 private:
     Project* boundProject;
+    quint64 serial;
 };

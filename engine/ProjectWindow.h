@@ -5,7 +5,6 @@
 #include <cstdint>
 
 class QLabel;
-class QToolButton;
 class QTreeWidget;
 class Project;
 
@@ -13,6 +12,9 @@ class Project;
 struct MainSettings {
     int32_t timeSystem = 0; // 0 HH:MM:SS:MS, 1 /1000 Sec, 2 HH:MM:SS.FF
 };
+
+// The commands a project's arrival or the last project's going switches.
+enum class ProjectCommands { Loaded, LastProjectClosed };
 
 class ProjectWindow {
 public:
@@ -29,16 +31,9 @@ public:
     virtual int imagesLoaded() = 0;
     virtual void setImagesLoaded(int count) = 0;
 
-    virtual QToolButton* closeButton() = 0;
-    virtual QToolButton* saveButton() = 0;
-    virtual QToolButton* selectAllButton() = 0;
-    virtual QToolButton* deselectAllButton() = 0;
-    virtual QToolButton* projectInfoButton() = 0;
-    virtual QToolButton* playButton() = 0;
-    virtual QToolButton* showPictureButton() = 0;
-    virtual QToolButton* globalTimecodeButton() = 0;
-    virtual QToolButton* localTimecodeButton() = 0;
-    virtual QToolButton* paletteButton() = 0;
+    // Enables or disables the commands that need an open project: all that a loaded project
+    // enables, or the wider set that goes off with the last project.
+    virtual void setProjectCommandsEnabled(ProjectCommands which, bool enabled) = 0;
 
     // Menu items are addressed by their id, the number of their menu text.
     virtual void setMenuItemEnabled(int id, bool enabled) = 0;

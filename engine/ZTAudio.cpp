@@ -12,15 +12,11 @@ ZTAudio::ZTAudio(ProjectData* pd, const char* path, DecodeAudioFn decodeAudio)
     : projectData(pd), decodeAudio(decodeAudio)
 {
     if (path)
-        fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    valid = fd != -1;
+        fd.reset(::open(path, O_RDONLY | O_CLOEXEC));
+    valid = fd.isOpen();
 }
 
-ZTAudio::~ZTAudio()
-{
-    if (fd != -1)
-        DosClose(fd);
-}
+ZTAudio::~ZTAudio() = default;
 
 uint32_t ZTAudio::adjustToSampleFrames(uint32_t x, uint32_t s)
 {

@@ -9,6 +9,8 @@
 
 #include <zoetra/plugin_api.h>
 
+#include "FileDescriptor.h"
+
 class ZTAudio {
 public:
     // Opens `path` read-only for itself, so sound can be read apart from picture decoding.
@@ -69,7 +71,7 @@ protected:
     uint32_t bufferSize = 0;
     int lastFrame = 0;
     DecodeAudioFn decodeAudio;
-    int fd = -1; // -1 when the project file could not be opened
+    zt::FileDescriptor fd; // -1 when the project file could not be opened
     bool externalBuffers = false;
     bool valid = false;
     bool endOfSound = false;

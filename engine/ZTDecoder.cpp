@@ -24,7 +24,7 @@ ZTDecoder::ZTDecoder(ProjectData* pd, int32_t fileDescriptor, InitDecodeFrameFn 
     targetData.colorSpace = targetFormat;
     targetData.width = pd->width;
     targetData.height = pd->height;
-    converter = new ZTCSpaceConverter;
+    converter = std::make_unique<ZTCSpaceConverter>();
     // A refused pair leaves displayData without pixels, and nothing is decoded.
     if (converter->setupConverter(pd, &targetData, 0, 0, nullptr) == 0)
         displayData = converter->destPicture;
@@ -32,7 +32,6 @@ ZTDecoder::ZTDecoder(ProjectData* pd, int32_t fileDescriptor, InitDecodeFrameFn 
 
 ZTDecoder::~ZTDecoder()
 {
-    delete converter;
     std::free(ownPixels);
 }
 

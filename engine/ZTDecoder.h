@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <zoetra/plugin_api.h>
 
@@ -43,7 +44,7 @@ public:
     uint32_t currentFrame = 0;
     FrameData* currentFrameData = nullptr;
     uint32_t targetFormat = 0;
-    ZTCSpaceConverter* converter = nullptr;
+    std::unique_ptr<ZTCSpaceConverter> converter;
     ProjectData targetData{};
     InitDecodeFrameFn loaderInitDecodeFrame = nullptr;
     DecodeFrameFn loaderDecodeFrame = nullptr;

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "InstallPaths.h"
+#include "PluginEntries.h"
 
 namespace {
 
@@ -68,10 +70,7 @@ ZTModuleHandler::ZTModuleHandler(const char* pattern)
     initGetNextModule(pattern);
 }
 
-ZTModuleHandler::~ZTModuleHandler()
-{
-    delete listing;
-}
+ZTModuleHandler::~ZTModuleHandler() = default;
 
 const char* ZTModuleHandler::patternForKind(int kind)
 {
@@ -103,8 +102,7 @@ void ZTModuleHandler::initGetNextModule(const char* newPattern)
 
 void ZTModuleHandler::startListing()
 {
-    delete listing;
-    listing = new QStringList;
+    listing = std::make_unique<QStringList>();
 
     // A pattern may name a subdirectory of the module directory ("libvideofx/vfx*.so").
     QString dirPath = zt::moduleDirectory();
@@ -157,12 +155,8 @@ QString ZTModuleHandler::getNextModule()
 
 zt::QLibrary* ZTModuleHandler::openLibFromName(const char* path)
 {
-    auto* lib = new zt::QLibrary(path);
-    if (!lib->isOpened()) {
-        delete lib;
-        return nullptr;
-    }
-    return lib;
+    auto lib = std::make_unique<zt::QLibrary>(path);
+    return lib->isOpened() ? lib.release() : nullptr;
 }
 
 void* ZTModuleHandler::getFunctionFromLib(zt::QLibrary* lib, int entry)
@@ -177,18 +171,13 @@ zt::QLibrary* ZTModuleHandler::getModuleLibForFile(int fd)
 {
     initGetNextModule(Loaders);
     for (QString path = getNextModule(); !path.isEmpty(); path = getNextModule()) {
-        zt::QLibrary* lib = openLibFromName(QFile::encodeName(path).constData());
+        std::unique_ptr<zt::QLibrary> lib(openLibFromName(QFile::encodeName(path).constData()));
         if (!lib)
             continue;
-        auto accepts = reinterpret_cast<IsProjectFn>(getFunctionFromLib(lib, ENTRY_IS_PROJECT));
-        // The host calls entries 1 to 4 without a test; a loader lacking any of them must
-        // not be chosen, or a null entry would be called later.
-        bool complete = true;
-        for (int e = ENTRY_INIT_PROJECT; e <= ENTRY_DECODE_FRAME; ++e)
-            complete = complete && getFunctionFromLib(lib, e) != nullptr;
-        if (accepts && complete && accepts(fd) != 0)
-            return lib;
-        delete lib;
+        // A loader lacking an entry the host calls without a test is never chosen.
+        const LoaderEntries entries = resolveLoaderEntries(lib.get());
+        if (entries.complete() && entries.isProject(fd) != 0)
+            return lib.release();
     }
     return nullptr;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 #include "QLibrary.h"
 
 class ZTModuleHandler {
@@ -46,5 +48,5 @@ private:
     bool listingStarted = false;
     QString pattern;
     int index = 0;
-    QStringList* listing = nullptr;
+    std::unique_ptr<QStringList> listing;
 };

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <new>
 #include <sys/prctl.h>
-#include <sys/soundcard.h>
 #include <unistd.h>
 
 #include <QDebug>
@@ -17,39 +16,47 @@
 using zt::platform::Process;
 using zt::platform::SoundDevice;
 
+void ZTPlayAudio::DeviceDescriptor::open(SoundDevice& on)
+{
+    reset();
+    owner = &on;
+    fd = on.open();
+    if (fd < 0)
+        fd = -1;
+}
+
+void ZTPlayAudio::DeviceDescriptor::reset()
+{
+    if (fd >= 0 && owner)
+        owner->close(fd);
+    fd = -1;
+}
+
 ZTPlayAudio::ZTPlayAudio(ProjectData* pd, QWidget* parent, const char* path, DecodeAudioFn decodeAudio)
-    : ZTAudio(pd, path, decodeAudio), projectData(pd), parentWidget(parent), decodeAudio(decodeAudio),
-      frameCount(int(pd->frameCount))
+    : ZTAudio(pd, path, decodeAudio), parentWidget(parent), frameCount(int(pd->frameCount))
 {
     if (path)
-        soundFd = ::open(path, O_RDONLY | O_CLOEXEC);
+        soundFd.reset(::open(path, O_RDONLY | O_CLOEXEC));
 }
 
 ZTPlayAudio::~ZTPlayAudio()
 {
     stopAudio();
-    if (dspFd != -1) {
-        chunkBuffer.reset();
-        outputBuffer.reset();
-        device->close(dspFd);
-    }
-    if (soundFd != -1)
-        ::close(soundFd);
 }
 
 int ZTPlayAudio::openAudio()
 {
-    device = &zt::platform::soundDevice();
     if (openDevice() != 0)
         return 1;
     const size_t size = size_t(projectData->maxAudioChunk) * 2;
     chunkBuffer.reset(new (std::nothrow) uint8_t[size]());
     outputBuffer.reset(new (std::nothrow) uint8_t[size]());
-    if (!chunkBuffer || !outputBuffer) {
+    frameBuffer.reset(new (std::nothrow) uint8_t[size]());
+    if (!chunkBuffer || !outputBuffer || !frameBuffer) {
         chunkBuffer.reset();
         outputBuffer.reset();
-        device->close(dspFd);
-        dspFd = -1;
+        frameBuffer.reset();
+        dspFd.reset();
         return 1;
     }
     return 0;
@@ -57,24 +64,19 @@ int ZTPlayAudio::openAudio()
 
 int ZTPlayAudio::openDevice()
 {
-    if (!device)
-        device = &zt::platform::soundDevice();
-    dspFd = device->open();
-    if (dspFd < 0) {
-        dspFd = -1;
+    dspFd.open(zt::platform::soundDevice());
+    if (!dspFd.valid())
         return 1;
-    }
+    SoundDevice& device = *dspFd.device();
     const auto fail = [this] {
-        device->close(dspFd);
-        dspFd = -1;
+        dspFd.reset();
         return 1;
     };
     toMono = false;
     toEightBit = false;
 
-    // The sample size doubles as the format: 8 is AFMT_U8, 16 is AFMT_S16_LE.
     int format = int(projectData->bitsPerSample);
-    if (device->request(dspFd, SNDCTL_DSP_SETFMT, &format) == -1)
+    if (device.setFormat(dspFd.get(), format) == -1)
         return fail();
     if (format < int(projectData->bitsPerSample))
         toEightBit = true;
@@ -82,7 +84,7 @@ int ZTPlayAudio::openDevice()
         return fail();
 
     int channels = int(projectData->channels);
-    if (device->request(dspFd, SNDCTL_DSP_CHANNELS, &channels) == -1)
+    if (device.setChannels(dspFd.get(), channels) == -1)
         return fail();
     if (channels < int(projectData->channels))
         toMono = true;
@@ -93,11 +95,10 @@ int ZTPlayAudio::openDevice()
 
 void ZTPlayAudio::setVolume(int v)
 {
-    if (unsigned(v) > 100 || dspFd == -1)
+    if (unsigned(v) > 100 || !dspFd.valid())
         return;
     // The device's master volume: it stays after the player has gone.
-    int both = v | v << 8;
-    lastResult = device->request(dspFd, SOUND_MIXER_WRITE_VOLUME, &both);
+    lastResult = dspFd.device()->setVolume(dspFd.get(), v | v << 8);
 }
 
 int ZTPlayAudio::startFilling(int start)
@@ -133,10 +134,10 @@ void ZTPlayAudio::setSpeed(uint32_t arg)
         wantedRate = projectData->samplesPerSecond;
 
     actualRate = wantedRate;
-    if (dspFd != -1) {
-        device->request(dspFd, SNDCTL_DSP_SYNC, nullptr);
+    if (dspFd.valid()) {
+        dspFd.device()->sync(dspFd.get());
         int rate = int(actualRate);
-        lastResult = device->request(dspFd, SNDCTL_DSP_SPEED, &rate);
+        lastResult = dspFd.device()->setRate(dspFd.get(), rate);
         actualRate = uint32_t(rate);
     }
 
@@ -158,7 +159,7 @@ void ZTPlayAudio::setSpeed(uint32_t arg)
 
 void ZTPlayAudio::startAudio()
 {
-    if (dspFd == -1 || !chunkBuffer)
+    if (!dspFd.valid() || !chunkBuffer)
         return;
     // One child per play; a second start must not orphan the first.
     if (childRunning)
@@ -181,14 +182,82 @@ void ZTPlayAudio::stopAudio()
         return;
     childRunning = false;
     processes->kill(childPid, SIGKILL);
-    device->request(dspFd, SNDCTL_DSP_RESET, nullptr);
+    dspFd.device()->reset(dspFd.get());
     int status = 0;
     const pid_t reaped = processes->waitFor(childPid, &status);
     lastResult = status;
     childPid = reaped;
 }
 
+int ZTPlayAudio::lastSilentFrameAfter(const FrameData* soundRecord, int soundFrame) const
+{
+    int last = soundFrame;
+    for (const FrameData* r = soundRecord ? soundRecord->next : nullptr; r && last < frameCount && r->audioSize == 0;
+         r = r->next)
+        ++last;
+    return last;
+}
+
+void ZTPlayAudio::fetchChunk(uint32_t size)
+{
+    uint8_t* const chunk = chunkBuffer.get();
+    // The chunk before is done with; what was decoded beyond it starts this one.
+    if (chunkExtra > 0)
+        std::memmove(chunk, chunk + chunkSize, chunkExtra);
+    uint32_t held = chunkExtra;
+    if (held < size) {
+        // A loader is asked only for records that carry sound; a record without sound has no
+        // chunk, and decoding it would shift every chunk after it by a frame.
+        while (decodeCursor && decodeFrameNumber <= frameCount && decodeCursor->audioSize == 0) {
+            decodeCursor = decodeCursor->next;
+            ++decodeFrameNumber;
+        }
+        if (decodeCursor && decodeFrameNumber <= frameCount) {
+            held += decodedLength(decodeAudio(soundFd.get(), decodeCursor, chunk + held));
+            decodeCursor = decodeCursor->next;
+            ++decodeFrameNumber;
+        }
+    }
+    // A chunk shorter than its record still plays the record's length, so the sound keeps
+    // pace with the pictures; the missing bytes are silence, not old sound.
+    if (held < size)
+        clearAudio(chunk + held, size - held);
+    chunkSize = size;
+    chunkExtra = held > size ? held - size : 0;
+}
+
+void ZTPlayAudio::fetchChunkBefore()
+{
+    chunkSize = 0;
+    chunkExtra = 0;
+    if (!lastSoundRecord || lastSoundRecord->audioSize == 0)
+        return; // no frame with sound before the start: nothing to slice
+    const uint32_t size = std::min(lastSoundRecord->audioSize, projectData->maxAudioChunk);
+    const uint32_t got = std::min(decodedLength(decodeAudio(soundFd.get(), lastSoundRecord, chunkBuffer.get())), size);
+    if (got < size)
+        clearAudio(chunkBuffer.get() + got, size - got);
+    chunkSize = size;
+}
+
+void ZTPlayAudio::sliceChunk(uint64_t from, uint64_t length, uint32_t atLeast)
+{
+    const uint32_t available = from < chunkSize ? uint32_t(std::min<uint64_t>(length, chunkSize - from)) : 0;
+    if (available > 0)
+        std::memcpy(frameBuffer.get(), chunkBuffer.get() + from, available);
+    chunkLen = available;
+    if (chunkLen < atLeast) {
+        clearAudio(frameBuffer.get() + chunkLen, atLeast - chunkLen);
+        chunkLen = atLeast;
+    }
+    outputPointer = frameBuffer.get();
+}
+
 // Runs in the forked child: no toolkit calls, no allocation, and the end through endChild.
+//
+// Every byte of the sound reaches the device once and in order. A chunk followed by frames
+// without sound is played slice by slice over them: its own frame plays the first slice, each
+// frame after it the next one, and the last of them whatever is left. A chunk with a frame
+// with sound right after it plays on its own frame (an oversized one only its first slice).
 void ZTPlayAudio::playInChild(pid_t parent)
 {
     // A child left behind by a crashed player would hold the device.
@@ -196,60 +265,37 @@ void ZTPlayAudio::playInChild(pid_t parent)
     if (getppid() != parent)
         processes->endChild(0);
 
-    const uint32_t maxChunk = projectData->maxAudioChunk;
+    SoundDevice& device = *dspFd.device();
     const uint32_t s = projectData->bitsPerSample / 8 * projectData->channels;
     uint32_t avg = projectData->frameCount ? totalSoundBytes / projectData->frameCount : 0;
-    avg = std::min(avg, maxChunk);
-    FrameData* decodeCursor = playCursor;
-    int decodeFrame = startFrame; // number of the record at decodeCursor
-    uint32_t held = 0;
-    uint8_t* const chunk = chunkBuffer.get();
+    avg = std::min(avg, projectData->maxAudioChunk);
+    decodeCursor = playCursor;
+    decodeFrameNumber = startFrame;
+    chunkSize = 0;
+    chunkExtra = 0;
+    int runEnd = 0; // the last frame the current chunk is sliced over
 
     for (int n = startFrame; n <= frameCount && playCursor; ++n) {
         // A record cannot announce more sound than the loader said a chunk may hold.
-        const uint32_t audioSize = std::min(playCursor->audioSize, maxChunk);
+        const uint32_t audioSize = std::min(playCursor->audioSize, projectData->maxAudioChunk);
         if (audioSize != 0) {
-            if (held < audioSize) {
-                // A loader is asked only for records that carry sound; a record without sound
-                // has no chunk, and decoding it would shift every chunk after it by a frame.
-                while (decodeCursor && decodeFrame <= frameCount && decodeCursor->audioSize == 0) {
-                    decodeCursor = decodeCursor->next;
-                    ++decodeFrame;
-                }
-                if (decodeCursor && decodeFrame <= frameCount) {
-                    held += decodedLength(decodeAudio(soundFd, decodeCursor, chunk + held));
-                    decodeCursor = decodeCursor->next;
-                    ++decodeFrame;
-                }
-            }
+            fetchChunk(audioSize);
             lastSoundFrame = uint32_t(n);
             lastSoundRecord = playCursor;
-            // A chunk shorter than its record still plays the record's length, so the sound
-            // keeps pace with the pictures; the missing bytes are silence, not old sound.
-            if (held < audioSize)
-                clearAudio(chunk + held, audioSize - held);
-            chunkValid = held;
-            chunkLen = audioSize;
-            held = held > audioSize ? held - audioSize : 0;
-            if (uint64_t(audioSize) > 3 * uint64_t(avg))
-                chunkLen = avg;
+            runEnd = lastSilentFrameAfter(playCursor, n);
+            if (runEnd > n)
+                sliceChunk(0, avg, 0);
+            else
+                sliceChunk(0, uint64_t(audioSize) > 3 * uint64_t(avg) ? avg : audioSize, 0);
         } else {
-            // Without a frame with sound before the start there is no chunk to slice.
-            if (n == startFrame)
-                chunkValid = lastSoundRecord && lastSoundRecord->audioSize != 0
-                    ? decodedLength(decodeAudio(soundFd, lastSoundRecord, chunk))
-                    : 0;
-            // A chunk that covers the frames after it is played slice by slice; what lies
-            // beyond the decoded sound is silence.
+            if (n == startFrame) {
+                fetchChunkBefore();
+                runEnd = lastSilentFrameAfter(lastSoundRecord, int(lastSoundFrame));
+            }
             const uint64_t from = uint64_t(uint32_t(n) - lastSoundFrame) * avg;
-            const uint32_t available = from < chunkValid ? uint32_t(std::min<uint64_t>(avg, chunkValid - from)) : 0;
-            if (available > 0)
-                std::memmove(chunk, chunk + from, available);
-            clearAudio(chunk + available, avg - available);
-            chunkLen = avg;
+            sliceChunk(from, n == runEnd ? UINT64_MAX : avg, avg);
         }
 
-        outputPointer = chunk;
         if (adaptInterval != 0 && s != 0)
             adaptRate(s);
         if (toEightBit)
@@ -257,13 +303,10 @@ void ZTPlayAudio::playInChild(pid_t parent)
         if (toMono)
             convertToMono();
         // A failed write is not looked at; the next frame goes on.
-        lastResult = int(device->write(dspFd, outputPointer, chunkLen));
-
-        if (held > 0)
-            std::memmove(chunk, chunk + audioSize, held);
+        lastResult = int(device.write(dspFd.get(), outputPointer, chunkLen));
         playCursor = playCursor->next;
     }
-    device->request(dspFd, SNDCTL_DSP_SYNC, nullptr);
+    device.sync(dspFd.get());
     processes->endChild(0);
     ::_exit(0); // a stand-in's endChild must not bring the child back into the caller
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sys/types.h>
 
+#include "FileDescriptor.h"
 #include "ZTAudio.h"
 
 class QWidget;
@@ -45,20 +46,47 @@ public:
     uint32_t soundBytes() const { return totalSoundBytes; }
 
 private:
+    // The open device; closed through the device that opened it, once.
+    class DeviceDescriptor {
+    public:
+        DeviceDescriptor() = default;
+        ~DeviceDescriptor() { reset(); }
+        DeviceDescriptor(const DeviceDescriptor&) = delete;
+        DeviceDescriptor& operator=(const DeviceDescriptor&) = delete;
+        void open(zt::platform::SoundDevice& on);
+        void reset();
+        int get() const { return fd; }
+        bool valid() const { return fd >= 0; }
+        zt::platform::SoundDevice* device() const { return owner; }
+
+    private:
+        zt::platform::SoundDevice* owner = nullptr;
+        int fd = -1;
+    };
+
     // The child's whole life: plays from startFrame to the last frame, then ends.
     [[noreturn]] void playInChild(pid_t parent);
+    // Frame with sound: makes chunkBuffer start with this frame's chunk of `size` bytes,
+    // decoding the next chunk with sound behind what was decoded beyond the chunk before.
+    void fetchChunk(uint32_t size);
+    // At a start on a frame without sound: the chunk of the last frame with sound before it.
+    void fetchChunkBefore();
+    // Puts `length` bytes of the chunk from `from` on into the frame's output, made up to
+    // `atLeast` with silence where the chunk has no more.
+    void sliceChunk(uint64_t from, uint64_t length, uint32_t atLeast);
+    // The last frame of the run of frames without sound after frame `soundFrame` (itself
+    // when a frame with sound or the end follows).
+    int lastSilentFrameAfter(const FrameData* soundRecord, int soundFrame) const;
     // Puts the bytes of one frame in outputPointer/chunkLen as the device takes them.
     void adaptRate(uint32_t s);
     void convertToEightBit();
     void convertToMono();
 
-    ProjectData* projectData;
     FrameData* playCursor = nullptr;
     FrameData* lastSoundRecord = nullptr;
     FrameData* walker = nullptr;
     [[maybe_unused]] QWidget* parentWidget; // the player window, kept for its lifetime
-    DecodeAudioFn decodeAudio;
-    int soundFd = -1;
+    zt::FileDescriptor soundFd;
     uint32_t actualRate = 0;
     uint32_t totalSoundBytes = 0;
     uint32_t wantedRate = 0;
@@ -69,7 +97,7 @@ private:
     std::unique_ptr<uint8_t[]> outputBuffer;
     uint8_t* outputPointer = nullptr;
     uint32_t chunkLen = 0;
-    int dspFd = -1; // -1 while the device is not open
+    DeviceDescriptor dspFd;
     int lastResult = 0;
     int frameCount;
     int startFrame = 1;
@@ -80,9 +108,12 @@ private:
     bool childRunning = false;
     bool dropMode = false;
 
-    // The device and process services this player was set up with.
-    zt::platform::SoundDevice* device = nullptr;
     zt::platform::Process* processes = nullptr;
-    // Bytes of chunkBuffer holding decoded sound of the last chunk, for the frames after it.
-    uint32_t chunkValid = 0;
+    // The child's view of chunkBuffer: the current chunk's bytes, then those decoded beyond it.
+    uint32_t chunkSize = 0;
+    uint32_t chunkExtra = 0;
+    FrameData* decodeCursor = nullptr; // the next record to decode, number decodeFrameNumber
+    int decodeFrameNumber = 1;
+    // One frame's bytes before the rate adaptation and the conversions work on them.
+    std::unique_ptr<uint8_t[]> frameBuffer;
 };

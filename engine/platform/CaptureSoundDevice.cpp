@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/soundcard.h>
 #include <unistd.h>
 
 namespace zt::platform {
@@ -15,18 +14,18 @@ namespace zt::platform {
 namespace {
 
 struct RequestName {
-    unsigned long req;
+    SoundOperation op;
     const char* name;
     const char* shortName;
 };
 
 const RequestName kRequests[] = {
-    {SNDCTL_DSP_SETFMT, "SNDCTL_DSP_SETFMT", "SETFMT"},
-    {SNDCTL_DSP_CHANNELS, "SNDCTL_DSP_CHANNELS", "CHANNELS"},
-    {SNDCTL_DSP_SPEED, "SNDCTL_DSP_SPEED", "SPEED"},
-    {SNDCTL_DSP_SYNC, "SNDCTL_DSP_SYNC", "SYNC"},
-    {SNDCTL_DSP_RESET, "SNDCTL_DSP_RESET", "RESET"},
-    {SOUND_MIXER_WRITE_VOLUME, "SOUND_MIXER_WRITE_VOLUME", "VOLUME"},
+    {SoundOperation::Format, "SNDCTL_DSP_SETFMT", "SETFMT"},
+    {SoundOperation::Channels, "SNDCTL_DSP_CHANNELS", "CHANNELS"},
+    {SoundOperation::Rate, "SNDCTL_DSP_SPEED", "SPEED"},
+    {SoundOperation::Sync, "SNDCTL_DSP_SYNC", "SYNC"},
+    {SoundOperation::Reset, "SNDCTL_DSP_RESET", "RESET"},
+    {SoundOperation::Volume, "SOUND_MIXER_WRITE_VOLUME", "VOLUME"},
 };
 
 bool parseInt(std::string_view text, int& value)
@@ -50,14 +49,19 @@ std::vector<std::string_view> split(std::string_view text, char sep)
     }
 }
 
-void sleepFor(double seconds)
+double monotonicSeconds()
 {
-    if (seconds <= 0)
-        return;
     timespec ts {};
-    ts.tv_sec = time_t(seconds);
-    ts.tv_nsec = long((seconds - double(ts.tv_sec)) * 1e9);
-    while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+void sleepUntil(double when)
+{
+    timespec ts {};
+    ts.tv_sec = time_t(when);
+    ts.tv_nsec = long((when - double(ts.tv_sec)) * 1e9);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
 }
 
@@ -70,12 +74,12 @@ CaptureSoundDevice::CaptureSoundDevice(std::string dir, Capabilities caps)
     logFile = logPath();
 }
 
-const char* CaptureSoundDevice::requestName(unsigned long req)
+const char* CaptureSoundDevice::requestName(SoundOperation op)
 {
     for (const auto& r : kRequests)
-        if (r.req == req)
+        if (r.op == op)
             return r.name;
-    return nullptr;
+    return "UNKNOWN";
 }
 
 std::unique_ptr<CaptureSoundDevice> CaptureSoundDevice::fromSetting(std::string_view setting)
@@ -112,7 +116,7 @@ std::unique_ptr<CaptureSoundDevice> CaptureSoundDevice::fromSetting(std::string_
                     [&](const RequestName& r) { return name == r.shortName || name == r.name; });
                 if (it == std::end(kRequests))
                     return nullptr;
-                caps.failing.push_back(it->req);
+                caps.failing.push_back(it->op);
             }
         } else {
             return nullptr;
@@ -147,13 +151,13 @@ int CaptureSoundDevice::open()
     return fd;
 }
 
-int CaptureSoundDevice::answer(unsigned long req, int asked) const
+int CaptureSoundDevice::answer(SoundOperation op, int asked) const
 {
-    if (req == SNDCTL_DSP_SETFMT)
+    if (op == SoundOperation::Format)
         return caps.bits ? caps.bits : asked;
-    if (req == SNDCTL_DSP_CHANNELS)
+    if (op == SoundOperation::Channels)
         return caps.channels ? caps.channels : asked;
-    if (req == SNDCTL_DSP_SPEED && !caps.rates.empty()) {
+    if (op == SoundOperation::Rate && !caps.rates.empty()) {
         int best = caps.rates.front();
         for (int r : caps.rates)
             if (std::abs(long(r) - asked) < std::abs(long(best) - asked))
@@ -163,30 +167,31 @@ int CaptureSoundDevice::answer(unsigned long req, int asked) const
     return asked;
 }
 
-int CaptureSoundDevice::request(int fd, unsigned long req, int* arg)
+int CaptureSoundDevice::request(SoundOperation op, int fd, int* arg)
 {
-    const char* name = requestName(req);
+    const char* name = requestName(op);
     const int pid = int(getpid());
     char argText[16] = "-";
     if (arg)
         std::snprintf(argText, sizeof argText, "%d", *arg);
     char line[128];
 
-    const bool fails = !name || fd < 0 || std::find(caps.failing.begin(), caps.failing.end(), req) != caps.failing.end();
+    const bool fails = fd < 0 || std::find(caps.failing.begin(), caps.failing.end(), op) != caps.failing.end();
     if (fails) {
-        std::snprintf(line, sizeof line, "%d %s %s -> -1\n", pid, name ? name : "UNKNOWN", argText);
+        std::snprintf(line, sizeof line, "%d %s %s -> -1\n", pid, name, argText);
         log(line);
         errno = fd < 0 ? EBADF : EINVAL;
         return -1;
     }
     if (arg) {
-        *arg = answer(req, *arg);
-        if (req == SNDCTL_DSP_SETFMT)
+        *arg = answer(op, *arg);
+        if (op == SoundOperation::Format)
             currentBits = *arg;
-        else if (req == SNDCTL_DSP_CHANNELS)
+        else if (op == SoundOperation::Channels)
             currentChannels = *arg;
-        else if (req == SNDCTL_DSP_SPEED)
+        else if (op == SoundOperation::Rate)
             currentRate = *arg;
+        pacedFrom = 0; // a new format starts a new stream
         std::snprintf(line, sizeof line, "%d %s %s -> %d\n", pid, name, argText, *arg);
     } else {
         std::snprintf(line, sizeof line, "%d %s - -> 0\n", pid, name);
@@ -202,8 +207,15 @@ ssize_t CaptureSoundDevice::write(int fd, const void* data, size_t length)
     log(line);
     const ssize_t written = ::write(fd, data, length);
     if (caps.pace && written > 0) {
+        // Like a device draining at its rate: a write returns when what was written so far has
+        // played, counted from the first write, however long the writer took in between.
+        if (pacedFrom == 0) {
+            pacedFrom = monotonicSeconds();
+            pacedBytes = 0;
+        }
+        pacedBytes += uint64_t(written);
         const int frameBytes = std::max(1, currentBits / 8) * std::max(1, currentChannels);
-        sleepFor(double(written) / (double(std::max(1, currentRate)) * frameBytes));
+        sleepUntil(pacedFrom + double(pacedBytes) / (double(std::max(1, currentRate)) * frameBytes));
     }
     return written;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/SoundDevice.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ public:
         int bits = 0;                      // 0: any sample size; else the only one it answers
         int channels = 0;                  // 0: any channel count; else the only one it answers
         std::vector<int> rates;            // empty: any rate; else it answers the nearest of these
-        std::vector<unsigned long> failing; // requests that fail
+        std::vector<SoundOperation> failing; // operations that fail
         bool failOpen = false;
         bool pace = false; // writes take as long as the sound lasts, so a child plays in real time
     };
@@ -31,7 +32,12 @@ public:
     static std::unique_ptr<CaptureSoundDevice> fromSetting(std::string_view setting);
 
     int open() override;
-    int request(int fd, unsigned long req, int* arg) override;
+    int setFormat(int fd, int& bits) override { return request(SoundOperation::Format, fd, &bits); }
+    int setChannels(int fd, int& channels) override { return request(SoundOperation::Channels, fd, &channels); }
+    int setRate(int fd, int& rate) override { return request(SoundOperation::Rate, fd, &rate); }
+    int sync(int fd) override { return request(SoundOperation::Sync, fd, nullptr); }
+    int reset(int fd) override { return request(SoundOperation::Reset, fd, nullptr); }
+    int setVolume(int fd, int leftAndRight) override { return request(SoundOperation::Volume, fd, &leftAndRight); }
     ssize_t write(int fd, const void* data, size_t length) override;
     int close(int fd) override;
 
@@ -39,12 +45,13 @@ public:
     std::string rawPath() const { return dir + "/dsp.raw"; }
     std::string logPath() const { return dir + "/dsp.log"; }
 
-    // The name a request is logged under, null for requests this device does not know.
-    static const char* requestName(unsigned long req);
+    // The name an operation is logged under: the OSS request's name.
+    static const char* requestName(SoundOperation op);
 
 private:
+    int request(SoundOperation op, int fd, int* arg);
     void log(const char* line);
-    int answer(unsigned long req, int asked) const;
+    int answer(SoundOperation op, int asked) const;
 
     std::string dir;
     std::string rawFile;
@@ -54,6 +61,9 @@ private:
     int currentBits = 8;
     int currentChannels = 1;
     int currentRate = 8000;
+    // Pacing: when the first write of the stream came, and the bytes written since.
+    double pacedFrom = 0;
+    uint64_t pacedBytes = 0;
 };
 
 } // namespace zt::platform

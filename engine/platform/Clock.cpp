@@ -19,19 +19,18 @@ uint32_t FakeClock::wallMs()
     return reading;
 }
 
-namespace {
-Clock* g_clock = nullptr;
+template <>
+Clock*& installedService<Clock>()
+{
+    static Clock* installed = nullptr;
+    return installed;
 }
 
 Clock& clock()
 {
     static MonotonicClock real;
-    return g_clock ? *g_clock : real;
-}
-
-void setClock(Clock* replacement)
-{
-    g_clock = replacement;
+    Clock* installed = installedService<Clock>();
+    return installed ? *installed : real;
 }
 
 } // namespace zt::platform

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/ScopedService.h"
+
 namespace zt::platform {
 
 class Clock {
@@ -28,9 +30,9 @@ public:
     uint32_t stepPerRead;
 };
 
-// The process-wide clock. setClock(nullptr) brings back the real one; the caller keeps the
-// object it sets alive until it is replaced.
+// The process-wide clock: the real one unless a ScopedService<Clock> replaces it.
 Clock& clock();
-void setClock(Clock* replacement);
+template <>
+Clock*& installedService<Clock>();
 
 } // namespace zt::platform

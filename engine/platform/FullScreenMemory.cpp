@@ -78,6 +78,10 @@ std::optional<MemoryFrameBufferConfig> MemoryFrameBufferConfig::parse(const std:
             ok = parseInt(value, 1, &c.ramKB) && c.ramKB <= 1024 * 1024; // at most 1 GiB
         else if (key == "bank")
             ok = parseInt(value, 0, &c.bankSize);
+        else if (key == "key-after")
+            ok = parseInt(value, 0, &c.keyAfter);
+        else if (key == "fill")
+            ok = parseSwitch(value, "packed", "zero", &c.packedFill);
         else if (key == "log") {
             c.logPath = value;
             ok = true;
@@ -163,6 +167,14 @@ bool MemoryFrameBuffer::getVideo(void* display, char** baseOut, int* lineWidth, 
             log("GetVideo fail");
             return false;
         }
+        if (cfg.packedFill) {
+            // Pixels of a packed 24-bit screen leave no zero byte where a padded one has its pad.
+            std::vector<char> pattern(ramBytes, char(0x5a));
+            if (pwrite(fd, pattern.data(), ramBytes, 0) != ssize_t(ramBytes)) {
+                log("GetVideo fail");
+                return false;
+            }
+        }
         void* p = mmap(nullptr, bank, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (p == MAP_FAILED) {
             log("GetVideo fail");
@@ -182,6 +194,81 @@ bool MemoryFrameBuffer::getVideo(void* display, char** baseOut, int* lineWidth, 
 void MemoryFrameBuffer::directVideo(void*, int flags)
 {
     log("DirectVideo %d", flags);
+}
+
+bool MemoryFrameBuffer::modeLine(void* display, int* width, int* height)
+{
+    if (display != &displayToken)
+        return false;
+    *width = cfg.width;
+    *height = cfg.height;
+    return true;
+}
+
+bool MemoryFrameBuffer::createWindow(void* display, int width, int height, int* depth)
+{
+    if (display != &displayToken)
+        return false;
+    log("CreateWindow %dx%d", width, height);
+    *depth = cfg.depth;
+    return true;
+}
+
+void MemoryFrameBuffer::grabInput(void*)
+{
+    log("Grab");
+}
+
+void MemoryFrameBuffer::releaseInput(void*)
+{
+    log("Ungrab");
+}
+
+void MemoryFrameBuffer::installColormap(void*)
+{
+    log("InstallColormap");
+}
+
+void MemoryFrameBuffer::freeColormap(void*)
+{
+    log("FreeColormap");
+}
+
+void MemoryFrameBuffer::setViewPort(void*, int x, int y)
+{
+    log("SetViewPort %d %d", x, y);
+}
+
+void MemoryFrameBuffer::setVidPage(void*, int bank)
+{
+    log("SetVidPage %d", bank);
+    // The bank window shows another part of the same memory, as on banked hardware.
+    const size_t ramBytes = size_t(cfg.ramKB) * 1024;
+    if (!base || bank < 0 || (size_t(bank) + 1) * mappedSize > ramBytes)
+        return;
+    mmap(base, mappedSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd, off_t(size_t(bank) * mappedSize));
+}
+
+bool MemoryFrameBuffer::takeKeyPress(void*)
+{
+    log("KeyCheck");
+    return cfg.keyAfter > 0 && ++keyChecks >= cfg.keyAfter;
+}
+
+void MemoryFrameBuffer::syncDiscard(void*)
+{
+    log("Sync");
+}
+
+std::vector<uint8_t> MemoryFrameBuffer::snapshot() const
+{
+    std::vector<uint8_t> bytes;
+    if (fd < 0)
+        return bytes;
+    bytes.resize(size_t(cfg.ramKB) * 1024);
+    const ssize_t got = pread(fd, bytes.data(), bytes.size(), 0);
+    bytes.resize(got > 0 ? size_t(got) : 0);
+    return bytes;
 }
 
 } // namespace zt::platform

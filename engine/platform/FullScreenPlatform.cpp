@@ -6,37 +6,30 @@
 #include "InstallPaths.h"
 
 namespace zt::platform {
-namespace {
 
-std::shared_ptr<FullScreenPlatform>& installed()
-{
-    static std::shared_ptr<FullScreenPlatform> platform;
-    return platform;
-}
-
-std::shared_ptr<FullScreenPlatform> chooseDefault()
+std::unique_ptr<FullScreenPlatform> makeFullScreenPlatformFromEnvironment()
 {
     if (const char* settings = zt::trustedEnv("ZOETRA_FAKE_FB")) {
         if (auto config = MemoryFrameBufferConfig::parse(settings))
-            return std::make_shared<MemoryFrameBuffer>(*config);
+            return std::make_unique<MemoryFrameBuffer>(*config);
         std::fprintf(stderr, "ZOETRA_FAKE_FB: cannot read \"%s\"; using the real display\n", settings);
     }
     return makeXlibDgaPlatform();
 }
 
-} // namespace
+template <>
+FullScreenPlatform*& installedService<FullScreenPlatform>()
+{
+    static FullScreenPlatform* installed = nullptr;
+    return installed;
+}
 
 FullScreenPlatform& fullScreenPlatform()
 {
-    auto& platform = installed();
-    if (!platform)
-        platform = chooseDefault();
-    return *platform;
-}
-
-void setFullScreenPlatform(std::shared_ptr<FullScreenPlatform> platform)
-{
-    installed() = std::move(platform);
+    if (FullScreenPlatform* installed = installedService<FullScreenPlatform>())
+        return *installed;
+    static const std::unique_ptr<FullScreenPlatform> fallback = makeFullScreenPlatformFromEnvironment();
+    return *fallback;
 }
 
 } // namespace zt::platform

@@ -9,6 +9,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xxf86dga.h>
+#include <X11/extensions/xf86vmode.h>
 
 namespace zt::platform {
 namespace {
@@ -99,13 +100,126 @@ public:
         ErrorTrap trap(d);
         XF86DGADirectVideo(d, DefaultScreen(d), flags);
     }
+
+    std::string displayName() override { return XDisplayName(nullptr); }
+
+    bool modeLine(void* handle, int* width, int* height) override
+    {
+        auto* d = static_cast<Display*>(handle);
+        if (!d)
+            return false;
+        ErrorTrap trap(d);
+        int dotClock = 0;
+        XF86VidModeModeLine mode {};
+        if (!XF86VidModeGetModeLine(d, DefaultScreen(d), &dotClock, &mode) || trap.failed())
+            return false;
+        if (mode.privsize > 0 && mode.c_private)
+            XFree(mode.c_private);
+        *width = mode.hdisplay;
+        *height = mode.vdisplay;
+        return true;
+    }
+
+    bool createWindow(void* handle, int width, int height, int* depth) override
+    {
+        auto* d = static_cast<Display*>(handle);
+        if (!d)
+            return false;
+        const int screen = DefaultScreen(d);
+        XSetWindowAttributes attributes {};
+        attributes.event_mask = KeyPressMask | ButtonPressMask | PointerMotionMask;
+        attributes.override_redirect = True;
+        window = XCreateWindow(d, RootWindow(d, screen), 0, 0, unsigned(width), unsigned(height), 0,
+            CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWOverrideRedirect, &attributes);
+        if (!window)
+            return false;
+        XMapRaised(d, window);
+        colormap = DefaultColormap(d, screen);
+        XInstallColormap(d, colormap);
+        XSetWindowColormap(d, window, colormap);
+        XWindowAttributes info {};
+        XGetWindowAttributes(d, window, &info);
+        *depth = info.depth;
+        return true;
+    }
+
+    void grabInput(void* handle) override
+    {
+        auto* d = static_cast<Display*>(handle);
+        if (!d || !window)
+            return;
+        XGrabKeyboard(d, window, True, GrabModeSync, GrabModeAsync, CurrentTime);
+        XGrabPointer(d, window, True, ButtonPressMask, GrabModeSync, GrabModeAsync, None, None, CurrentTime);
+    }
+
+    void releaseInput(void* handle) override
+    {
+        auto* d = static_cast<Display*>(handle);
+        if (!d)
+            return;
+        XUngrabPointer(d, CurrentTime);
+        XUngrabKeyboard(d, CurrentTime);
+    }
+
+    void installColormap(void* handle) override
+    {
+        auto* d = static_cast<Display*>(handle);
+        if (!d || !colormap)
+            return;
+        ErrorTrap trap(d);
+        XF86DGAInstallColormap(d, DefaultScreen(d), colormap);
+    }
+
+    void freeColormap(void* handle) override
+    {
+        auto* d = static_cast<Display*>(handle);
+        if (!d || !colormap)
+            return;
+        // Freeing the default colormap does nothing at the server; it keeps its default.
+        XFreeColormap(d, colormap);
+        colormap = 0;
+    }
+
+    void setViewPort(void* handle, int x, int y) override
+    {
+        auto* d = static_cast<Display*>(handle);
+        if (!d)
+            return;
+        ErrorTrap trap(d);
+        XF86DGASetViewPort(d, DefaultScreen(d), x, y);
+    }
+
+    void setVidPage(void* handle, int bank) override
+    {
+        auto* d = static_cast<Display*>(handle);
+        if (!d)
+            return;
+        XF86DGASetVidPage(d, DefaultScreen(d), bank);
+    }
+
+    bool takeKeyPress(void* handle) override
+    {
+        auto* d = static_cast<Display*>(handle);
+        XEvent event;
+        return d && window && XCheckTypedWindowEvent(d, window, KeyPress, &event);
+    }
+
+    void syncDiscard(void* handle) override
+    {
+        if (auto* d = static_cast<Display*>(handle))
+            XSync(d, True);
+    }
+
+private:
+    Window window = 0;
+    Colormap colormap = 0;
 };
 
 } // namespace
 
-std::shared_ptr<FullScreenPlatform> makeXlibDgaPlatform()
+std::unique_ptr<FullScreenPlatform> makeXlibDgaPlatform()
 {
-    return std::make_shared<XlibDgaPlatform>();
+    return std::make_unique<XlibDgaPlatform>();
 }
 
 } // namespace zt::platform

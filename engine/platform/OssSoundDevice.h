@@ -9,7 +9,12 @@ class OssSoundDevice : public SoundDevice {
 public:
     explicit OssSoundDevice(const char* path = "/dev/dsp") : path(path) {}
     int open() override;
-    int request(int fd, unsigned long req, int* arg) override;
+    int setFormat(int fd, int& bits) override;
+    int setChannels(int fd, int& channels) override;
+    int setRate(int fd, int& samplesPerSecond) override;
+    int sync(int fd) override;
+    int reset(int fd) override;
+    int setVolume(int fd, int leftAndRight) override;
     ssize_t write(int fd, const void* data, size_t length) override;
     int close(int fd) override;
 

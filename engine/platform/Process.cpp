@@ -43,19 +43,18 @@ pid_t FailingForkProcess::fork()
     return -1;
 }
 
-namespace {
-Process* g_process = nullptr;
+template <>
+Process*& installedService<Process>()
+{
+    static Process* installed = nullptr;
+    return installed;
 }
 
 Process& process()
 {
     static SystemProcess real;
-    return g_process ? *g_process : real;
-}
-
-void setProcess(Process* replacement)
-{
-    g_process = replacement;
+    Process* installed = installedService<Process>();
+    return installed ? *installed : real;
 }
 
 } // namespace zt::platform

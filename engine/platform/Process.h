@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include "platform/ScopedService.h"
+
 namespace zt::platform {
 
 class Process {
@@ -33,9 +35,9 @@ public:
     pid_t fork() override;
 };
 
-// The process-wide process services. setProcess(nullptr) brings back the real ones; the
-// caller keeps the object it sets alive until it is replaced.
+// The process-wide process services: the real ones unless a ScopedService<Process> replaces them.
 Process& process();
-void setProcess(Process* replacement);
+template <>
+Process*& installedService<Process>();
 
 } // namespace zt::platform

@@ -16,21 +16,19 @@ std::unique_ptr<SoundDevice> makeSoundDeviceFromEnvironment()
     return std::make_unique<OssSoundDevice>();
 }
 
-namespace {
-SoundDevice* g_device = nullptr;
+template <>
+SoundDevice*& installedService<SoundDevice>()
+{
+    static SoundDevice* installed = nullptr;
+    return installed;
 }
 
 SoundDevice& soundDevice()
 {
-    if (g_device)
-        return *g_device;
+    if (SoundDevice* installed = installedService<SoundDevice>())
+        return *installed;
     static const std::unique_ptr<SoundDevice> fallback = makeSoundDeviceFromEnvironment();
     return *fallback;
-}
-
-void setSoundDevice(SoundDevice* replacement)
-{
-    g_device = replacement;
 }
 
 } // namespace zt::platform

@@ -10,9 +10,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-#include <iterator>
 
 #include "filter_functions.h"
+#include "plugin_text.h"
 
 static_assert(std::endian::native == std::endian::little, "the DL loader reads little-endian words in place");
 
@@ -20,34 +20,45 @@ using namespace ldranim;
 
 namespace {
 
-ErrorInfo errorInfo;
-uint8_t DLColourTable[kPaletteBytes];
-uint32_t Screens;
-uint32_t ImagesPerScreen; // 0 while no file has been accepted by initProject
-uint32_t playList;
-uint32_t framesCount;
-uint32_t screenStart;
-int32_t fileHandle;
-ProjectData* projectData;
-DisplayData* displayData;
-const uint8_t* Data;
-ModuleInfo mInfoDL;
+// Everything the loader keeps between calls, in one place.
+struct LoaderState {
+    // What initProject learnt of the file it accepted last; forgetFile resets all of it.
+    struct File {
+        ErrorInfo errorInfo{};
+        uint8_t DLColourTable[kPaletteBytes]{};
+        uint32_t Screens = 0;
+        uint32_t ImagesPerScreen = 0; // 0 while no file has been accepted by initProject
+        uint32_t playList = 0;
+        uint32_t framesCount = 0;
+        uint32_t screenStart = 0;
+        // The picture geometry and where the play list lies. exNextFrame reads the list through
+        // its own cursor so a decode in between, which moves the file position, cannot make it
+        // read pixels as play-list words.
+        PictureFormat format{};
+        uint32_t playListStart = 0;
+        uint32_t playListEnd = 0;
+        uint32_t playCursor = 0;
+    } file;
 
-// What initProject learnt beyond the named fields: the picture geometry and where the play
-// list lies. exNextFrame reads the list through its own cursor so a decode in between, which
-// moves the file position, cannot make it read pixels as play-list words.
-PictureFormat format;
-uint32_t playListStart;
-uint32_t playListEnd;
-uint32_t playCursor;
+    // What initDecodeFrame named. It outlives forgetFile: a project of this loader goes on
+    // decoding after another one has been opened.
+    struct Decoding {
+        int32_t fileHandle = -1;
+        ProjectData* projectData = nullptr;
+        DisplayData* displayData = nullptr;
+        const uint8_t* Data = nullptr;
+    } decoding;
+
+    ModuleInfo mInfoDL{};
+};
+
+LoaderState state;
 
 CodecEntry codecTable[] = {
     {"Uncompressed", kCodecUncompressed},
     {"Dummy", kCodecDummy},
     {"Unknown", 0},
 };
-
-constexpr const char* kCodecNames[] = {"256 Colors: Type 1", "256 Colors: Type 2"};
 
 constexpr uint32_t fourcc(const char (&text)[5])
 {
@@ -104,43 +115,42 @@ uint32_t littleEndianWord(const uint8_t* bytes)
 
 ErrorInfo* refuse(const char* message)
 {
-    std::memset(&errorInfo, 0, sizeof errorInfo);
-    std::strncpy(errorInfo.message, message, sizeof errorInfo.message - 1);
-    errorInfo.severity = ZT_SEVERITY_ERROR;
-    return &errorInfo;
+    std::memset(&state.file.errorInfo, 0, sizeof state.file.errorInfo);
+    setText(state.file.errorInfo.message, message);
+    state.file.errorInfo.severity = ZT_SEVERITY_ERROR;
+    return &state.file.errorInfo;
 }
 
 void forgetFile()
 {
-    ImagesPerScreen = 0;
-    format = {};
-    playListStart = playListEnd = playCursor = 0;
-    framesCount = 0;
+    state.file = {};
 }
 
 // The next play-list word, or false at the end of the list.
 bool nextPlayListWord(int fd, uint16_t& word)
 {
-    if (playCursor > playListEnd || playListEnd - playCursor < 2)
+    LoaderState::File& f = state.file;
+    if (f.playCursor > f.playListEnd || f.playListEnd - f.playCursor < 2)
         return false;
     uint8_t bytes[2];
-    if (!readExactly(fd, playCursor, bytes, 2))
+    if (!readExactly(fd, f.playCursor, bytes, 2))
         return false;
     word = uint16_t(bytes[0] | bytes[1] << 8);
-    playCursor += 2;
+    f.playCursor += 2;
     return true;
 }
 
 // Offset of picture `picture` inside its screen.
 uint32_t offsetInScreen(uint32_t picture)
 {
-    const uint32_t k = picture % format.perScreen;
-    return (k / format.columns) * format.height * kScreenWidth + (k % format.columns) * format.width;
+    const PictureFormat& f = state.file.format;
+    const uint32_t k = picture % f.perScreen;
+    return (k / f.columns) * f.height * kScreenWidth + (k % f.columns) * f.width;
 }
 
 uint64_t screenOffset(uint32_t picture)
 {
-    return uint64_t(screenStart) + uint64_t(picture / format.perScreen) * kScreenBytes;
+    return uint64_t(state.file.screenStart) + uint64_t(picture / state.file.format.perScreen) * kScreenBytes;
 }
 
 // Bytes from the start of a screen up to the last pixel of a picture placed at `offset`.
@@ -152,8 +162,8 @@ uint64_t pictureSpan(uint32_t offset, uint32_t width, uint32_t height)
 // True when every pixel of the picture lies in the screens, before the play list.
 bool pictureInFile(uint32_t picture)
 {
-    return screenOffset(picture) + pictureSpan(offsetInScreen(picture), format.width, format.height) <=
-           playListStart;
+    const PictureFormat& f = state.file.format;
+    return screenOffset(picture) + pictureSpan(offsetInScreen(picture), f.width, f.height) <= state.file.playListStart;
 }
 
 // Kept out of line: inlined where the compiler knows a row is at most 320 bytes, the copy
@@ -214,10 +224,10 @@ void InitDLFrame(ProjectData* pd, FrameData* frame, uint32_t picture)
 {
     (void)pd; // the picture size is the format's, which initProject also gave pd
     frame->fileOffset = uint32_t(screenOffset(picture));
-    frame->width = format.width;
-    frame->height = format.height;
+    frame->width = state.file.format.width;
+    frame->height = state.file.format.height;
     frame->flags = KEY_FRAME;
-    frame->dataSize = uint32_t(format.width) * format.height;
+    frame->dataSize = uint32_t(state.file.format.width) * state.file.format.height;
     frame->codec = kCodecUncompressed;
     frame->timecode = kFrameTime;
     frame->loaderData = offsetInScreen(picture);
@@ -225,8 +235,8 @@ void InitDLFrame(ProjectData* pd, FrameData* frame, uint32_t picture)
 
 void decodeUNCOMP(FrameData* frame)
 {
-    ProjectData* pd = projectData;
-    DisplayData* picture = displayData;
+    ProjectData* pd = state.decoding.projectData;
+    DisplayData* picture = state.decoding.displayData;
     if (!pd || !picture || !pd->readBuffer || !picture->pixels)
         return;
     const uint32_t width = frame->width;
@@ -240,7 +250,7 @@ void decodeUNCOMP(FrameData* frame)
     const uint64_t span = pictureSpan(frame->loaderData, width, height);
     if (span > screenBytes)
         return;
-    const int64_t got = readUpTo(fileHandle, frame->fileOffset, pd->readBuffer, screenBytes);
+    const int64_t got = readUpTo(state.decoding.fileHandle, frame->fileOffset, pd->readBuffer, screenBytes);
     if (got < 0 || uint64_t(got) < span)
         return;
 
@@ -248,14 +258,13 @@ void decodeUNCOMP(FrameData* frame)
     if (columns > picture->bytesPerLine)
         columns = picture->bytesPerLine;
     const uint32_t rows = height < picture->height ? height : picture->height;
-    Data = pd->readBuffer + frame->loaderData;
+    state.decoding.Data = pd->readBuffer + frame->loaderData;
     for (uint32_t row = 0; row < rows; ++row)
-        copyRow(picture->pixels + size_t(row) * picture->bytesPerLine, Data + size_t(row) * kScreenWidth, columns);
+        copyRow(picture->pixels + size_t(row) * picture->bytesPerLine, state.decoding.Data + size_t(row) * kScreenWidth,
+                columns);
 }
 
-extern "C" {
-
-ZT_PLUGIN_EXPORT int32_t isProject(int32_t fd)
+extern "C" ZT_PLUGIN_EXPORT int32_t isProject(int32_t fd)
 {
     uint8_t head[2];
     if (!readExactly(fd, 0, head, sizeof head))
@@ -265,10 +274,10 @@ ZT_PLUGIN_EXPORT int32_t isProject(int32_t fd)
     return isQuicktime(fd) ? 0 : 1;
 }
 
-ZT_PLUGIN_EXPORT ErrorInfo* initProject(int32_t fd, ProjectData* pd)
+extern "C" ZT_PLUGIN_EXPORT ErrorInfo* initProject(int32_t fd, ProjectData* pd)
 {
     forgetFile();
-    std::memset(&errorInfo, 0, sizeof errorInfo);
+    std::memset(&state.file.errorInfo, 0, sizeof state.file.errorInfo);
     if (!pd)
         return refuse("No project record");
 
@@ -280,8 +289,7 @@ ZT_PLUGIN_EXPORT ErrorInfo* initProject(int32_t fd, ProjectData* pd)
     pd->colorSpace = FOURCC_LUT8;
     pd->globalTimecode = kFrameTime;
     pd->codecs = codecTable;
-    std::memset(pd->name, 0, sizeof pd->name);
-    std::strncpy(pd->name, "DL", sizeof pd->name - 1);
+    setText(pd->name, "DL");
 
     uint32_t fileSize = 0;
     if (DosSetFilePtr(fd, 0, 2, &fileSize) == -1)
@@ -303,58 +311,58 @@ ZT_PLUGIN_EXPORT ErrorInfo* initProject(int32_t fd, ProjectData* pd)
     const PictureFormat& fmt = kFormats[header[kFormatOffset]];
     pd->width = fmt.width;
     pd->height = fmt.height;
-    Screens = header[kScreenCountOffset];
-    playList = littleEndianWord(header + kPlayListLengthOffset);
-    std::memcpy(DLColourTable, header + kPaletteOffset, sizeof DLColourTable);
+    state.file.Screens = header[kScreenCountOffset];
+    state.file.playList = littleEndianWord(header + kPlayListLengthOffset);
+    std::memcpy(state.file.DLColourTable, header + kPaletteOffset, sizeof state.file.DLColourTable);
 
     for (int i = 0; i < 256; ++i) {
-        pd->palette[i].red = uint8_t((DLColourTable[3 * i] & 63) * 255 / 63);
-        pd->palette[i].green = uint8_t((DLColourTable[3 * i + 1] & 63) * 255 / 63);
-        pd->palette[i].blue = uint8_t((DLColourTable[3 * i + 2] & 63) * 255 / 63);
+        pd->palette[i].red = uint8_t((state.file.DLColourTable[3 * i] & 63) * 255 / 63);
+        pd->palette[i].green = uint8_t((state.file.DLColourTable[3 * i + 1] & 63) * 255 / 63);
+        pd->palette[i].blue = uint8_t((state.file.DLColourTable[3 * i + 2] & 63) * 255 / 63);
         pd->palette[i].zero = 0;
     }
 
     // The play list fills the end of the file behind the palette; a length that does not fit
     // would move the list into the header or wrap around, and the host would make that many
     // frames.
-    if (playList == 0)
+    if (state.file.playList == 0)
         return refuse("DL play list is empty");
-    if (uint64_t(playList) * 2 > uint64_t(fileSize) - kScreenStart)
+    if (uint64_t(state.file.playList) * 2 > uint64_t(fileSize) - kScreenStart)
         return refuse("DL play list is longer than the file");
 
-    pd->frameCount = playList;
-    framesCount = 0;
+    pd->frameCount = state.file.playList;
+    state.file.framesCount = 0;
     pd->readBufferSize = kScreenBytes;
-    screenStart = kScreenStart;
-    pd->filePos = screenStart;
+    state.file.screenStart = kScreenStart;
+    pd->filePos = state.file.screenStart;
 
-    playListStart = fileSize - 2 * playList;
-    playListEnd = fileSize;
-    playCursor = playListStart;
+    state.file.playListStart = fileSize - 2 * state.file.playList;
+    state.file.playListEnd = fileSize;
+    state.file.playCursor = state.file.playListStart;
     uint32_t newPos = 0;
-    DosSetFilePtr(fd, int32_t(playListStart), 0, &newPos);
-    pd->filePos = playListStart;
+    DosSetFilePtr(fd, int32_t(state.file.playListStart), 0, &newPos);
+    pd->filePos = state.file.playListStart;
 
-    format = fmt;
-    ImagesPerScreen = fmt.perScreen;
-    return &errorInfo;
+    state.file.format = fmt;
+    state.file.ImagesPerScreen = fmt.perScreen;
+    return &state.file.errorInfo;
 }
 
-ZT_PLUGIN_EXPORT int32_t exNextFrame(int32_t fd, ProjectData* pd, FrameData* frame)
+extern "C" ZT_PLUGIN_EXPORT int32_t exNextFrame(int32_t fd, ProjectData* pd, FrameData* frame)
 {
-    if (!pd || !frame || ImagesPerScreen == 0)
+    if (!pd || !frame || state.file.ImagesPerScreen == 0)
         return kErrorInFile;
 
-    framesCount += 1;
-    if (framesCount == 1)
+    state.file.framesCount += 1;
+    if (state.file.framesCount == 1)
         frame->paletteChanged = 1;
 
     uint16_t word = 0;
     if (!nextPlayListWord(fd, word))
         return kErrorInFile;
     if (word == kPauseWord) {
-        frame->width = format.width;
-        frame->height = format.height;
+        frame->width = state.file.format.width;
+        frame->height = state.file.format.height;
         frame->dataSize = 0;
         frame->codec = kCodecDummy;
         uint16_t ticks = 0;
@@ -372,17 +380,17 @@ ZT_PLUGIN_EXPORT int32_t exNextFrame(int32_t fd, ProjectData* pd, FrameData* fra
         InitDLFrame(pd, frame, word);
     }
     pd->filePos += 2;
-    return framesCount >= pd->frameCount ? 1 : 0;
+    return state.file.framesCount >= pd->frameCount ? 1 : 0;
 }
 
-ZT_PLUGIN_EXPORT void initDecodeFrame(int32_t fd, ProjectData* pd, DisplayData* picture)
+extern "C" ZT_PLUGIN_EXPORT void initDecodeFrame(int32_t fd, ProjectData* pd, DisplayData* picture)
 {
-    fileHandle = fd;
-    projectData = pd;
-    displayData = picture;
+    state.decoding.fileHandle = fd;
+    state.decoding.projectData = pd;
+    state.decoding.displayData = picture;
 }
 
-ZT_PLUGIN_EXPORT void decodeFrame(FrameData* frame)
+extern "C" ZT_PLUGIN_EXPORT void decodeFrame(FrameData* frame)
 {
     // A pause frame (codec 100) has no picture of its own: the buffer keeps what it shows.
     if (!frame || frame->codec != kCodecUncompressed)
@@ -390,20 +398,9 @@ ZT_PLUGIN_EXPORT void decodeFrame(FrameData* frame)
     decodeUNCOMP(frame);
 }
 
-ZT_PLUGIN_EXPORT ModuleInfo* moduleInfo(void)
+extern "C" ZT_PLUGIN_EXPORT ModuleInfo* moduleInfo(void)
 {
-    std::memset(&mInfoDL, 0, sizeof mInfoDL);
-    std::strncpy(mInfoDL.name, "DL", sizeof mInfoDL.name - 1);
-    std::strncpy(mInfoDL.version, "1.0", sizeof mInfoDL.version - 1);
-    std::strncpy(mInfoDL.author, "The Zoetra developers", sizeof mInfoDL.author - 1);
-    std::strncpy(mInfoDL.rightsHolder, "The Zoetra developers", sizeof mInfoDL.rightsHolder - 1);
-    std::strncpy(mInfoDL.comments, "None", sizeof mInfoDL.comments - 1);
-    std::strncpy(mInfoDL.fileMask, "*.DL", sizeof mInfoDL.fileMask - 1);
-    mInfoDL.kind = KIND_ANIMATION;
-    mInfoDL.hasAudio = 0;
-    for (size_t i = 0; i < std::size(kCodecNames); ++i)
-        std::strncpy(mInfoDL.codecNames[i], kCodecNames[i], ZT_MODULE_CODEC_NAME_SIZE - 1);
-    return &mInfoDL;
+    describeModule(state.mInfoDL, "DL", "1.0", "None", "*.DL", KIND_ANIMATION,
+                   {"256 Colors: Type 1", "256 Colors: Type 2"});
+    return &state.mInfoDL;
 }
-
-} // extern "C"

@@ -10,6 +10,7 @@
 #include "InterlaceOrder.h"
 #include "LzwEncoder.h"
 #include "filter_functions.h"
+#include "plugin_text.h"
 
 using namespace svrlzw;
 
@@ -27,15 +28,6 @@ ProjectData* target = nullptr;
 // Large, so kept out of the stack: one save at a time.
 GifSink sink;
 LzwEncoder encoder;
-
-template <size_t N>
-void setText(char (&field)[N], const char* text)
-{
-    // Cut to the field, always zero-terminated within it.
-    const size_t n = strnlen(text, N - 1);
-    std::memcpy(field, text, n);
-    std::memset(field + n, 0, N - n);
-}
 
 // Writes the whole file; false on any failed write.
 bool writeGif(int fd, const DisplayData& picture, uint16_t width, uint16_t height)
@@ -63,7 +55,7 @@ bool writeGif(int fd, const DisplayData& picture, uint16_t width, uint16_t heigh
 
 } // namespace
 
-int32_t checkProjectData(ProjectData* pd, int32_t /*codecIndex*/)
+extern "C" ZT_PLUGIN_EXPORT int32_t checkProjectData(ProjectData* pd, int32_t /*codecIndex*/)
 {
     if (!pd)
         return 1;
@@ -74,13 +66,13 @@ int32_t checkProjectData(ProjectData* pd, int32_t /*codecIndex*/)
     return 0;
 }
 
-int32_t initEncodeFrame(ProjectData* pd)
+extern "C" ZT_PLUGIN_EXPORT int32_t initEncodeFrame(ProjectData* pd)
 {
     target = pd;
     return 0;
 }
 
-int32_t encodeFrame(int32_t /*frameNumber*/, FrameData* frame, DisplayData* picture)
+extern "C" ZT_PLUGIN_EXPORT int32_t encodeFrame(int32_t /*frameNumber*/, FrameData* frame, DisplayData* picture)
 {
     if (!target || !picture || !picture->pixels)
         return 1;
@@ -107,21 +99,12 @@ int32_t encodeFrame(int32_t /*frameNumber*/, FrameData* frame, DisplayData* pict
     return written && closed ? 0 : 1;
 }
 
-void endEncodeFrame(void) {}
+extern "C" ZT_PLUGIN_EXPORT void endEncodeFrame(void) {}
 
-ModuleInfo* moduleInfo(void)
+extern "C" ZT_PLUGIN_EXPORT ModuleInfo* moduleInfo(void)
 {
     static ModuleInfo info;
-    std::memset(&info, 0, sizeof info);
-    setText(info.name, "GIF");
-    setText(info.version, "1.0");
-    setText(info.author, "The Zoetra developers");
-    setText(info.rightsHolder, "The Zoetra developers");
-    setText(info.comments, "Officially licensed");
-    setText(info.fileMask, "*.GIF");
-    info.kind = KIND_PICTURE;
-    info.hasAudio = 0;
-    setText(info.codecNames[0], "256 Colors: GIF-LZW");
+    describeModule(info, "GIF", "1.0", "Officially licensed", "*.GIF", KIND_PICTURE, {"256 Colors: GIF-LZW"});
     return &info;
 }
 
@@ -165,7 +148,7 @@ void setNumeric(GTMGUIObject& o, int32_t minimum, int32_t maximum)
 
 } // namespace
 
-GTMGUI* moduleGUI20(int32_t language, TextCallbackFn text)
+extern "C" ZT_PLUGIN_EXPORT GTMGUI* moduleGUI20(int32_t language, TextCallbackFn text)
 {
     std::memset(&interlaceBox, 0, sizeof interlaceBox);
     std::memset(&backgroundIndex, 0, sizeof backgroundIndex);
@@ -217,7 +200,7 @@ GTMGUI* moduleGUI20(int32_t language, TextCallbackFn text)
     return &gui;
 }
 
-void setModuleGUIResult20(void)
+extern "C" ZT_PLUGIN_EXPORT void setModuleGUIResult20(void)
 {
     Interlace = interlaceBox.value;
     Background = backgroundIndex.value;

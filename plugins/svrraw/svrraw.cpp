@@ -6,24 +6,16 @@
 #include <fcntl.h>
 
 #include "filter_functions.h"
+#include "plugin_text.h"
 
 namespace {
 
 ProjectData* target = nullptr;
 int codecNumber = 0;
 
-template <size_t N>
-void setText(char (&field)[N], const char* text)
-{
-    // Cut to the field, always zero-terminated within it.
-    const size_t n = strnlen(text, N - 1);
-    std::memcpy(field, text, n);
-    std::memset(field + n, 0, N - n);
-}
-
 } // namespace
 
-int32_t checkProjectData(ProjectData* pd, int32_t codecIndex)
+extern "C" ZT_PLUGIN_EXPORT int32_t checkProjectData(ProjectData* pd, int32_t codecIndex)
 {
     if (!pd)
         return 1;
@@ -35,13 +27,13 @@ int32_t checkProjectData(ProjectData* pd, int32_t codecIndex)
     return 0;
 }
 
-int32_t initEncodeFrame(ProjectData* pd)
+extern "C" ZT_PLUGIN_EXPORT int32_t initEncodeFrame(ProjectData* pd)
 {
     target = pd;
     return 0;
 }
 
-int32_t encodeFrame(int32_t /*frameNumber*/, FrameData* frame, DisplayData* /*picture*/)
+extern "C" ZT_PLUGIN_EXPORT int32_t encodeFrame(int32_t /*frameNumber*/, FrameData* frame, DisplayData* /*picture*/)
 {
     if (!target)
         return 1;
@@ -63,20 +55,12 @@ int32_t encodeFrame(int32_t /*frameNumber*/, FrameData* frame, DisplayData* /*pi
     return ok ? 0 : 1;
 }
 
-void endEncodeFrame(void) {}
+extern "C" ZT_PLUGIN_EXPORT void endEncodeFrame(void) {}
 
-ModuleInfo* moduleInfo(void)
+extern "C" ZT_PLUGIN_EXPORT ModuleInfo* moduleInfo(void)
 {
     static ModuleInfo info;
-    std::memset(&info, 0, sizeof info);
-    setText(info.name, "Video Data");
-    setText(info.version, "1.0");
-    setText(info.author, "The Zoetra developers");
-    setText(info.rightsHolder, "The Zoetra developers");
-    setText(info.comments, "Splits Video from Anims");
-    setText(info.fileMask, "*.DAT");
-    info.kind = KIND_PICTURE;
-    info.hasAudio = 0;
-    setText(info.codecNames[0], "Binary: Video Frame Data");
+    describeModule(info, "Video Data", "1.0", "Splits Video from Anims", "*.DAT", KIND_PICTURE,
+                   {"Binary: Video Frame Data"});
     return &info;
 }

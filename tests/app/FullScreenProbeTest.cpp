@@ -1,6 +1,7 @@
 // The start-up probe of full-screen play against the frame buffer in memory.
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,16 +19,24 @@ namespace {
 
 class ProbeTest : public ::testing::Test {
 protected:
-    void TearDown() override { zt::platform::setFullScreenPlatform(nullptr); }
+    void TearDown() override
+    {
+        useInstalled.reset();
+        installed.reset();
+    }
 
-    std::shared_ptr<MemoryFrameBuffer> install(const std::string& settings)
+    MemoryFrameBuffer* install(const std::string& settings)
     {
         auto config = MemoryFrameBufferConfig::parse(settings);
         EXPECT_TRUE(config.has_value()) << settings;
-        auto fb = std::make_shared<MemoryFrameBuffer>(config.value_or(MemoryFrameBufferConfig{}));
-        zt::platform::setFullScreenPlatform(fb);
-        return fb;
+        useInstalled.reset();
+        installed = std::make_unique<MemoryFrameBuffer>(config.value_or(MemoryFrameBufferConfig{}));
+        useInstalled.emplace(*installed);
+        return installed.get();
     }
+
+    std::unique_ptr<MemoryFrameBuffer> installed;
+    std::optional<zt::platform::ScopedService<zt::platform::FullScreenPlatform>> useInstalled;
 
     static DGAenvironment probe()
     {
@@ -151,14 +160,14 @@ TEST(MemoryFrameBufferConfigTest, ReadsItsSpecAndRefusesNonsense)
 TEST(FullScreenSelectionTest, EnvironmentChoosesTheStandIn)
 {
     setenv("ZOETRA_FAKE_FB", "root=1,ram=16", 1);
-    zt::platform::setFullScreenPlatform(nullptr);
+    auto chosen = zt::platform::makeFullScreenPlatformFromEnvironment();
+    zt::platform::ScopedService<zt::platform::FullScreenPlatform> useChosen(*chosen);
     DGAenvironment env;
     DGAinit init(&env);
     init.initializeDGA(&env);
     EXPECT_TRUE(env.initialised);
     EXPECT_EQ(env.ramSize, 16);
     unsetenv("ZOETRA_FAKE_FB");
-    zt::platform::setFullScreenPlatform(nullptr);
 }
 
 // Without any X display the real backend reports status 2 (or 1 when not root).
@@ -168,7 +177,8 @@ TEST(RealFullScreenTest, NoDisplayGivesStatusTwo)
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         unsetenv("DISPLAY");
-        zt::platform::setFullScreenPlatform(zt::platform::makeXlibDgaPlatform());
+        auto real = zt::platform::makeXlibDgaPlatform();
+        zt::platform::ScopedService<zt::platform::FullScreenPlatform> useReal(*real);
         DGAenvironment env;
         DGAinit init(&env);
         init.initializeDGA(&env);

@@ -12,12 +12,12 @@ TEST(RealFullScreenX11Test, ServerWithoutExtensionGivesStatusThree)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs an X server";
-    zt::platform::setFullScreenPlatform(zt::platform::makeXlibDgaPlatform());
+    auto real = zt::platform::makeXlibDgaPlatform();
+    zt::platform::ScopedService<zt::platform::FullScreenPlatform> useReal(*real);
     DGAenvironment env;
     DGAinit init(&env);
     init.initializeDGA(&env);
     EXPECT_FALSE(env.initialised);
     EXPECT_EQ(env.status, geteuid() == 0 ? 3u : 1u);
     EXPECT_EQ(env.baseAddr, nullptr);
-    zt::platform::setFullScreenPlatform(nullptr);
 }

@@ -11,10 +11,12 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
 #include "HelpLauncher.h"
+#include "InstallPaths.h"
 #include "Privileges.h"
 #include "language.h"
 #include "platform/Warnings.h"
@@ -80,6 +82,90 @@ TEST(HelpAddressTest, FixedPagesAndTheIndex)
     LanguageGuard german(1);
     EXPECT_EQ(help::documentationUrl(), "file:///usr/local/Zoetra/doc/ztdocug.htm");
     EXPECT_EQ(help::pageUrl(13600), "file:///usr/local/Zoetra/doc/zoetrg.htm#RES-13600");
+}
+
+// The install root as a user sets it: ZOETRA_ROOT, restored afterwards.
+class RootEnvironmentGuard {
+public:
+    explicit RootEnvironmentGuard(const char* value)
+        : had(qEnvironmentVariableIsSet("ZOETRA_ROOT"))
+        , old(qgetenv("ZOETRA_ROOT"))
+    {
+        if (value)
+            qputenv("ZOETRA_ROOT", value);
+        else
+            qunsetenv("ZOETRA_ROOT");
+    }
+    ~RootEnvironmentGuard()
+    {
+        if (had)
+            qputenv("ZOETRA_ROOT", old);
+        else
+            qunsetenv("ZOETRA_ROOT");
+    }
+
+private:
+    bool had;
+    QByteArray old;
+};
+
+// Another install root has its own pages: the addresses lead there, and the default root still
+// gives exactly the installed addresses.
+TEST(HelpAddressTest, AddressesFollowTheInstallRoot)
+{
+    LanguageGuard english(0);
+    const struct {
+        const char* environment; // ZOETRA_ROOT, or null for none
+        const char* page;
+        const char* index;
+    } rows[] = {
+        {nullptr, "file:///usr/local/Zoetra/doc/zoetr.htm#RES-3100", "file:///usr/local/Zoetra/doc/ztdocu.htm"},
+        {"", "file:///usr/local/Zoetra/doc/zoetr.htm#RES-3100", "file:///usr/local/Zoetra/doc/ztdocu.htm"},
+        {"/home/ann/zoetra", "file:///home/ann/zoetra/doc/zoetr.htm#RES-3100", "file:///home/ann/zoetra/doc/ztdocu.htm"},
+        // Characters that mean something in an address stay part of the folder's name.
+        {"/home/ann/my zoetra#2", "file:///home/ann/my%20zoetra%232/doc/zoetr.htm#RES-3100",
+         "file:///home/ann/my%20zoetra%232/doc/ztdocu.htm"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.environment ? row.environment : "(unset)");
+        RootEnvironmentGuard root(row.environment);
+        EXPECT_EQ(help::captionUrl(99).toStdString(), row.page);
+        EXPECT_EQ(help::documentationUrl().toStdString(), row.index);
+        EXPECT_EQ(QUrl(help::captionUrl(99)).fragment(), "RES-3100");
+    }
+}
+
+// With the source tree as the install root (its doc/ is what gets installed), every address
+// names a page that exists and holds the anchor it points at.
+TEST(HelpAddressTest, EveryAddressReachesAnInstalledPage)
+{
+    RootEnvironmentGuard noEnvironment(nullptr);
+    struct RootGuard {
+        RootGuard() { zt::setInstallRootForTesting(QStringLiteral(ZOETRA_SOURCE_DIR)); }
+        ~RootGuard() { zt::setInstallRootForTesting(QString()); }
+    } root;
+    const int captions[] = {99, 100, 102, 103, 104, 105, 155, 193, 232};
+    const int pages[] = {help::kProjectInfoPage, help::kSaveDialogPage, help::kModuleInfoPage,
+                         help::kSaveOptionsPage, help::kModuleGuiPage, help::kPalettePage};
+    for (int lang : {0, 1}) {
+        LanguageGuard guard(lang);
+        std::vector<QString> addresses{help::documentationUrl()};
+        for (int c : captions)
+            addresses.push_back(help::captionUrl(c));
+        for (int p : pages)
+            addresses.push_back(help::pageUrl(p));
+        for (const QString& address : addresses) {
+            SCOPED_TRACE(address.toStdString());
+            const QUrl url(address);
+            ASSERT_TRUE(url.isLocalFile());
+            EXPECT_TRUE(url.toLocalFile().startsWith(QStringLiteral(ZOETRA_SOURCE_DIR "/doc/")));
+            const std::string page = readFile(url.toLocalFile());
+            ASSERT_FALSE(page.empty());
+            if (url.hasFragment()) {
+                EXPECT_NE(page.find("id=\"" + url.fragment().toStdString() + "\""), std::string::npos);
+            }
+        }
+    }
 }
 
 TEST(HelpAddressTest, BrowserCommandIsWhatTheShellWouldHavePassed)

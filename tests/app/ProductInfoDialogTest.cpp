@@ -1,10 +1,13 @@
 // The about box: layout, the picture window and the credits scroll.
+#include <cstdlib>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "Pictures.h"
 #include "ProductInfoDialog.h"
 #include "language.h"
 
@@ -81,6 +84,37 @@ TEST(ProductInfoDialogTest, PanelShowsTheTopOfThePictureInsideItsEdge)
     const QImage picture = dialog.picture().toImage();
     for (const QPoint p : {QPoint(0, 0), QPoint(399, 0), QPoint(0, 223), QPoint(200, 100), QPoint(399, 223)})
         EXPECT_EQ(shown.pixel(p + QPoint(1, 1)), picture.pixel(p)) << p.x() << "," << p.y();
+}
+
+// The credits the scroll shows: below the title, fourteen rows of two lines (a part of the
+// program, then who wrote it), 50 pixels apart from row 260 on. Each line must hold pixels that
+// stand out from the background, which has one colour across each row.
+TEST(ProductInfoDialogTest, CreditRowsHoldText)
+{
+    apptest::app();
+    const QImage picture = pictures::about().toImage();
+    ASSERT_EQ(picture.size(), QSize(400, 1000));
+    auto textPixels = [&](int top, int height) {
+        int count = 0;
+        for (int y = top; y < top + height; ++y) {
+            const QColor background = picture.pixelColor(0, y);
+            for (int x = 1; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                        + std::abs(c.blue() - background.blue()) > 120)
+                    ++count;
+            }
+        }
+        return count;
+    };
+    // Between the film strip under the title and the first row the background stays empty.
+    EXPECT_EQ(textPixels(225, 30), 0);
+    for (int row = 0; row < 14; ++row) {
+        SCOPED_TRACE(row);
+        const int y = 260 + row * 50;
+        EXPECT_GT(textPixels(y, 22), 50);
+        EXPECT_GT(textPixels(y + 22, 20), 50);
+    }
 }
 
 TEST(ProductInfoDialogTest, CreditsScrollsThroughTheWholePictureOnce)

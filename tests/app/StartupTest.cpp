@@ -83,8 +83,8 @@ TEST(StartupTest, ClosingTheWindowDuringTheSplashEndsTheLoopAndWritesSettings)
 {
     apptest::TempHome home;
     auto [status, err] = inChild([] {
-        zt::platform::setFullScreenPlatform(std::make_shared<zt::platform::MemoryFrameBuffer>(
-            zt::platform::MemoryFrameBufferConfig{}));
+        zt::platform::MemoryFrameBuffer frameBuffer {zt::platform::MemoryFrameBufferConfig {}};
+        zt::platform::ScopedService<zt::platform::FullScreenPlatform> useFrameBuffer(frameBuffer);
         StartHooks hooks;
         hooks.dropRights = [](std::string*) { return true; };
         hooks.installMessageHandler = false;
@@ -117,8 +117,8 @@ TEST(StartupTest, FileExitWritesSettingsToo)
 {
     apptest::TempHome home;
     auto [status, err] = inChild([] {
-        zt::platform::setFullScreenPlatform(std::make_shared<zt::platform::MemoryFrameBuffer>(
-            zt::platform::MemoryFrameBufferConfig{}));
+        zt::platform::MemoryFrameBuffer frameBuffer {zt::platform::MemoryFrameBufferConfig {}};
+        zt::platform::ScopedService<zt::platform::FullScreenPlatform> useFrameBuffer(frameBuffer);
         StartHooks hooks;
         hooks.dropRights = [](std::string*) { return true; };
         hooks.installMessageHandler = false;
@@ -158,7 +158,8 @@ TEST(StartupTest, SetUserIdStartRunsTheWindowAsTheRealUser)
             FrameBufferOfTheRealRights() : MemoryFrameBuffer(zt::platform::MemoryFrameBufferConfig{}) {}
             uid_t effectiveUid() override { return geteuid(); }
         };
-        zt::platform::setFullScreenPlatform(std::make_shared<FrameBufferOfTheRealRights>());
+        FrameBufferOfTheRealRights frameBuffer;
+        zt::platform::ScopedService<zt::platform::FullScreenPlatform> useFrameBuffer(frameBuffer);
         StartHooks hooks;
         hooks.installMessageHandler = false;
         bool asUser = false;

@@ -44,12 +44,20 @@ protected:
     }
 
     // Opens as File > Open does: the progress starts, the project loads, the progress ends.
+    // The information text is taken when the first frame row appears: the loader's frames are
+    // being listed then, before the new project becomes current and its rows are rebuilt.
     std::unique_ptr<Project> open(const std::string& path, QString& error)
     {
+        infoAfterLoad.clear();
+        const QMetaObject::Connection seen = QObject::connect(
+            window->frameView()->model(), &QAbstractItemModel::rowsInserted, [this] {
+                if (infoAfterLoad.isEmpty())
+                    infoAfterLoad = window->statusInfoText()->text();
+            });
         window->startProgress(true);
         auto project = std::make_unique<Project>(path.c_str(), QPixmap(), error, window.get());
+        QObject::disconnect(seen);
         percentAfterLoad = window->statusPercentText()->text();
-        infoAfterLoad = window->statusInfoText()->text();
         window->stopProgress();
         return project;
     }

@@ -18,6 +18,7 @@
 #include <zoetra/plugin_api.h>
 
 #include "HostServices.h"
+#include "PluginEntries.h"
 #include "QLibrary.h"
 #include "TestInstallRoot.h"
 #include "ZTModuleHandler.h"
@@ -28,14 +29,8 @@ namespace {
 using zt::test::TestInstallRoot;
 
 // A loader as the host binds it.
-struct Loader {
+struct Loader : LoaderEntries {
     std::unique_ptr<zt::QLibrary> lib;
-    IsProjectFn isProject = nullptr;
-    InitProjectFn initProject = nullptr;
-    ExNextFrameFn exNextFrame = nullptr;
-    InitDecodeFrameFn initDecodeFrame = nullptr;
-    DecodeFrameFn decodeFrame = nullptr;
-    ModuleInfoFn moduleInfo = nullptr;
 };
 
 // One opened file as a project holds it: descriptor, records, read buffer and picture.
@@ -90,8 +85,7 @@ protected:
         Loader l;
         l.lib.reset(handler.getModuleLibForFile(fd));
         close(fd);
-        if (l.lib)
-            bind(handler, l);
+        bind(l);
         return l;
     }
 
@@ -102,20 +96,11 @@ protected:
         Loader l;
         l.lib.reset(handler.openLibFromName(QFile::encodeName(root.modules() + QStringLiteral("/libldranim.so")).constData()));
         EXPECT_NE(l.lib, nullptr);
-        bind(handler, l);
+        bind(l);
         return l;
     }
 
-    static void bind(ZTModuleHandler& handler, Loader& l)
-    {
-        l.isProject = reinterpret_cast<IsProjectFn>(handler.getFunctionFromLib(l.lib.get(), ENTRY_IS_PROJECT));
-        l.initProject = reinterpret_cast<InitProjectFn>(handler.getFunctionFromLib(l.lib.get(), ENTRY_INIT_PROJECT));
-        l.exNextFrame = reinterpret_cast<ExNextFrameFn>(handler.getFunctionFromLib(l.lib.get(), ENTRY_EX_NEXT_FRAME));
-        l.initDecodeFrame =
-            reinterpret_cast<InitDecodeFrameFn>(handler.getFunctionFromLib(l.lib.get(), ENTRY_INIT_DECODE_FRAME));
-        l.decodeFrame = reinterpret_cast<DecodeFrameFn>(handler.getFunctionFromLib(l.lib.get(), ENTRY_DECODE_FRAME));
-        l.moduleInfo = reinterpret_cast<ModuleInfoFn>(handler.getFunctionFromLib(l.lib.get(), ENTRY_MODULE_INFO));
-    }
+    static void bind(Loader& l) { static_cast<LoaderEntries&>(l) = resolveLoaderEntries(l.lib.get()); }
 
     // The file opened and described by initProject, with the records a project hands over.
     void start(Loader& l, const std::string& path, Opened& o)

@@ -2,7 +2,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <sys/soundcard.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,12 +36,13 @@ std::string readFile(const std::string& path)
 TEST(Clock, TheFakeClockMovesOnWithEveryReadAndWhenAdvanced)
 {
     FakeClock fake(100, 2);
-    setClock(&fake);
-    EXPECT_EQ(zt::platform::clock().wallMs(), 100u);
-    EXPECT_EQ(zt::platform::clock().wallMs(), 102u);
-    fake.advance(40);
-    EXPECT_EQ(zt::platform::clock().wallMs(), 144u);
-    setClock(nullptr);
+    {
+        ScopedService<Clock> useFake(fake);
+        EXPECT_EQ(zt::platform::clock().wallMs(), 100u);
+        EXPECT_EQ(zt::platform::clock().wallMs(), 102u);
+        fake.advance(40);
+        EXPECT_EQ(zt::platform::clock().wallMs(), 144u);
+    }
     EXPECT_NE(dynamic_cast<MonotonicClock*>(&zt::platform::clock()), nullptr);
     const uint32_t a = zt::platform::clock().wallMs();
     const uint32_t b = zt::platform::clock().wallMs();
@@ -68,11 +68,12 @@ TEST(Processes, AChildIsReapedByItsIdWithItsStatus)
 TEST(Processes, TheFailingVariantNeverForks)
 {
     FailingForkProcess failing;
-    setProcess(&failing);
-    errno = 0;
-    EXPECT_EQ(process().fork(), -1);
-    EXPECT_EQ(errno, EAGAIN);
-    setProcess(nullptr);
+    {
+        ScopedService<Process> useFailing(failing);
+        errno = 0;
+        EXPECT_EQ(process().fork(), -1);
+        EXPECT_EQ(errno, EAGAIN);
+    }
     EXPECT_EQ(dynamic_cast<FailingForkProcess*>(&process()), nullptr);
 }
 
@@ -86,7 +87,7 @@ TEST(CaptureSetting, TheSettingNamesTheFolderAndTheDeviceCapabilities)
     EXPECT_EQ(caps.bits, 8);
     EXPECT_EQ(caps.channels, 1);
     EXPECT_EQ(caps.rates, (std::vector<int> {22050, 44100}));
-    EXPECT_EQ(caps.failing, (std::vector<unsigned long> {SNDCTL_DSP_SPEED, SNDCTL_DSP_RESET}));
+    EXPECT_EQ(caps.failing, (std::vector<SoundOperation> {SoundOperation::Rate, SoundOperation::Reset}));
     EXPECT_TRUE(caps.pace);
     EXPECT_TRUE(caps.failOpen);
 
@@ -124,29 +125,29 @@ TEST(CaptureDevice, AnswersFromItsCapabilitiesAndLogsEveryCall)
     CaptureSoundDevice::Capabilities caps;
     caps.bits = 8;
     caps.rates = {11025, 22050, 44100};
-    caps.failing = {SNDCTL_DSP_RESET};
+    caps.failing = {SoundOperation::Reset};
     CaptureSoundDevice device(dir.path().toStdString(), caps);
     const int fd = device.open();
     ASSERT_GE(fd, 0);
 
     struct Case {
-        unsigned long req;
+        int (SoundDevice::*set)(int, int&);
         int asked, answer, result;
     };
     const Case cases[] = {
-        {SNDCTL_DSP_SETFMT, 16, 8, 0},
-        {SNDCTL_DSP_CHANNELS, 2, 2, 0},
-        {SNDCTL_DSP_SPEED, 30000, 22050, 0},
-        {SNDCTL_DSP_SPEED, 40000, 44100, 0},
-        {SOUND_MIXER_WRITE_VOLUME, 0x3232, 0x3232, 0},
+        {&SoundDevice::setFormat, 16, 8, 0},
+        {&SoundDevice::setChannels, 2, 2, 0},
+        {&SoundDevice::setRate, 30000, 22050, 0},
+        {&SoundDevice::setRate, 40000, 44100, 0},
     };
     for (const Case& c : cases) {
         int arg = c.asked;
-        EXPECT_EQ(device.request(fd, c.req, &arg), c.result);
+        EXPECT_EQ((device.*c.set)(fd, arg), c.result);
         EXPECT_EQ(arg, c.answer);
     }
-    EXPECT_EQ(device.request(fd, SNDCTL_DSP_SYNC, nullptr), 0);
-    EXPECT_EQ(device.request(fd, SNDCTL_DSP_RESET, nullptr), -1);
+    EXPECT_EQ(device.setVolume(fd, 0x3232), 0);
+    EXPECT_EQ(device.sync(fd), 0);
+    EXPECT_EQ(device.reset(fd), -1);
     EXPECT_EQ(device.write(fd, "abc", 3), 3);
     EXPECT_EQ(device.close(fd), 0);
 

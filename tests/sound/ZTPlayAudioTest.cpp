@@ -7,9 +7,9 @@
 #include <dirent.h>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <sys/soundcard.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -30,6 +30,8 @@
 
 using namespace zt::test;
 using zt::platform::CaptureSoundDevice;
+using zt::platform::ScopedService;
+using zt::platform::SoundOperation;
 
 namespace {
 
@@ -59,15 +61,15 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     void TearDown() override
     {
-        zt::platform::setSoundDevice(nullptr);
-        zt::platform::setProcess(nullptr);
+        useCapture.reset();
         EXPECT_TRUE(noChildProcessLeft());
     }
 
     void useDevice(CaptureSoundDevice::Capabilities caps = {})
     {
+        useCapture.reset();
         device = std::make_unique<CaptureSoundDevice>(dir.path().toStdString(), caps);
-        zt::platform::setSoundDevice(device.get());
+        useCapture.emplace(*device);
     }
 
     std::unique_ptr<ZTPlayAudio> openPlayer(FakeProject& project)
@@ -127,6 +129,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<CaptureSoundDevice> device;
+    std::optional<ScopedService<zt::platform::SoundDevice>> useCapture;
     pid_t childPid = -1;
 };
 
@@ -191,8 +194,8 @@ TEST_F(PlayAudioTest, TheDeviceIsTakenAsItAnswersOrGivenUp)
         int requests; // device requests made: format, then channels
     };
     CaptureSoundDevice::Capabilities failFormat, failChannels, noDevice;
-    failFormat.failing = {SNDCTL_DSP_SETFMT};
-    failChannels.failing = {SNDCTL_DSP_CHANNELS};
+    failFormat.failing = {SoundOperation::Format};
+    failChannels.failing = {SoundOperation::Channels};
     noDevice.failOpen = true;
     const Case cases[] = {
         {"takes everything", 16, 2, {}, 0, false, false, 2},
@@ -241,7 +244,7 @@ TEST_F(PlayAudioTest, TheRealDeviceIsMissingHereAndOpeningFailsCleanly)
     if (stat("/dev/dsp", &st) == 0)
         GTEST_SKIP() << "this machine has /dev/dsp";
     zt::platform::OssSoundDevice real;
-    zt::platform::setSoundDevice(&real);
+    ScopedService<zt::platform::SoundDevice> useReal(real);
     const int before = openDescriptors();
     FakeProject project(8000, 16, 2, {{40, 100}});
     {
@@ -463,21 +466,59 @@ TEST_F(PlayAudioTest, FramesWithoutSoundPlaySlicesOfTheChunkBeforeThem)
 
 TEST_F(PlayAudioTest, OnlyRecordsWithSoundAreDecodedSoFramesBetweenThemKeepTheirOwnChunks)
 {
-    // 300 bytes over 5 frames: avg 60. A frame without sound plays the slice after the chunk
-    // before it (40 bytes of it, then silence); the next frame with sound plays its own chunk.
+    // 300 bytes over 5 frames: avg 60. A chunk followed by a frame without sound is sliced
+    // over both: 60 bytes on its own frame, the other 40 (then silence) on the next; the next
+    // frame with sound plays its own chunk.
     useDevice();
     FakeProject project(8000, 8, 1, {{40, 100}, {40, 0}, {40, 100}, {40, 0}, {40, 100}});
     auto player = openPlayer(project);
     playToEnd(*player, 1);
     std::vector<uint8_t> expected;
     for (uint64_t chunk : {0, 100, 200}) {
-        append(expected, streamBytes(chunk, 100));
         if (chunk != 200) {
-            append(expected, streamBytes(chunk + 60, 40));
+            append(expected, streamBytes(chunk, 100));
             append(expected, silence(8, 20));
+        } else {
+            append(expected, streamBytes(chunk, 100));
         }
     }
     EXPECT_EQ(played(), expected);
+}
+
+TEST_F(PlayAudioTest, AChunkOfSeveralFramesReachesTheDeviceOnceAndInOrder)
+{
+    // Frames of 40 ms at 8000 Hz 8-bit mono hold 320 bytes; the loader hands the sound out in
+    // chunks of two or three frames' worth on every second or third frame. Whatever the start,
+    // the device hears the stream from the start frame's position on, each byte once.
+    struct Case {
+        const char* what;
+        uint32_t bits, channels;
+        int every;      // a chunk on frames 1, 1 + every, ...
+        int frames;
+        int start;
+        uint64_t from;  // first stream byte the start frame plays
+    };
+    const Case cases[] = {
+        {"every second frame", 8, 1, 2, 8, 1, 0},
+        {"every second frame, from a frame without sound", 8, 1, 2, 8, 4, 960},
+        {"every third frame", 8, 1, 3, 9, 1, 0},
+        {"every third frame, from the middle of a chunk", 8, 1, 3, 9, 3, 640},
+        {"every third frame, 16-bit stereo", 16, 2, 3, 6, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dir.filePath("dsp.raw"));
+        useDevice();
+        const uint32_t frameBytes = 320 * c.bits / 8 * c.channels;
+        std::vector<FakeFrame> frames;
+        for (int n = 0; n < c.frames; ++n)
+            frames.push_back({40, n % c.every == 0 ? frameBytes * uint32_t(c.every) : 0});
+        FakeProject project(8000, c.bits, c.channels, frames);
+        auto player = openPlayer(project);
+        playToEnd(*player, c.start);
+        const uint64_t total = uint64_t(frameBytes) * uint64_t(c.frames);
+        EXPECT_EQ(played(), streamBytes(c.from, total - c.from));
+    }
 }
 
 TEST_F(PlayAudioTest, APlayFromAFrameWithoutSoundAndNoSoundBeforeItStartsWithSilence)
@@ -562,7 +603,7 @@ TEST_F(PlayAudioTest, StoppingDuringAPlayKillsAndReapsTheChildAndResetsTheDevice
     useDevice(paced);
     // 8-bit mono at 8000 Hz, 100 frames of 40 ms: 4 s of sound played in real time.
     LoggedProcess processes(device->logPath());
-    zt::platform::setProcess(&processes);
+    ScopedService<zt::platform::Process> useLogged(processes);
     std::vector<FakeFrame> frames(100, FakeFrame {40, 320});
     FakeProject project(8000, 8, 1, frames);
     auto player = openPlayer(project);
@@ -645,7 +686,7 @@ TEST_F(PlayAudioTest, AFailedForkLeavesThePlaySilentWithoutAMessage)
     std::vector<QString> warnings;
     zt::platform::setWarningHandler([&](const QString& caption, const QString&) { warnings.push_back(caption); });
     zt::platform::FailingForkProcess failing;
-    zt::platform::setProcess(&failing);
+    ScopedService<zt::platform::Process> useFailing(failing);
     useDevice();
     FakeProject project(8000, 8, 1, {{40, 100}, {40, 100}});
     auto player = openPlayer(project);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "ProjectCommands.h"
 #include "ProjectViewItem.h"
 
 namespace zt::test {
@@ -46,6 +47,14 @@ void ProjectTestWindow::setMenuItemEnabled(int id, bool enabled)
 {
     menuItems[id] = enabled;
     menuCalls.push_back(id);
+}
+
+// The main window's own table of commands, walked with this window's buttons.
+void ProjectTestWindow::setProjectCommandsEnabled(ProjectCommands which, bool enabled)
+{
+    const ProjectButtons order = {&close, &save, &selectAll, &deselectAll, &projectInfo,
+                                  &play, &showPicture, &globalTimecode, &localTimecode, &palette};
+    switchProjectCommands(*this, order, which, enabled);
 }
 
 bool ProjectTestWindow::menuItemEnabled(int id) const

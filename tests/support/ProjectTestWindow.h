@@ -33,17 +33,7 @@ public:
     int imagesLoaded() override { return images; }
     void setImagesLoaded(int count) override { images = count; }
 
-    QToolButton* closeButton() override { return &close; }
-    QToolButton* saveButton() override { return &save; }
-    QToolButton* selectAllButton() override { return &selectAll; }
-    QToolButton* deselectAllButton() override { return &deselectAll; }
-    QToolButton* projectInfoButton() override { return &projectInfo; }
-    QToolButton* playButton() override { return &play; }
-    QToolButton* showPictureButton() override { return &showPicture; }
-    QToolButton* globalTimecodeButton() override { return &globalTimecode; }
-    QToolButton* localTimecodeButton() override { return &localTimecode; }
-    QToolButton* paletteButton() override { return &palette; }
-
+    void setProjectCommandsEnabled(ProjectCommands which, bool enabled) override;
     void setMenuItemEnabled(int id, bool enabled) override;
     void repaintMenuBar() override { ++menuRepaints; }
     void setStatusPercentage(int percent) override { percentages.push_back(percent); }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "HostServices.h"
+#include "PluginEntries.h"
 #include "QLibrary.h"
 #include "ZTModuleHandler.h"
 #include "language.h"
@@ -33,32 +34,24 @@ SaverDriver::SaverDriver(const std::string& libraryPath) : pd(std::make_unique<P
 {
     ZTModuleHandler handler;
     library.reset(handler.openLibFromName(libraryPath.c_str()));
-    if (!library)
-        return;
-    moduleInfoFn = reinterpret_cast<ModuleInfoFn>(handler.getFunctionFromLib(library.get(), ENTRY_MODULE_INFO));
-    checkFn = reinterpret_cast<CheckProjectDataFn>(handler.getFunctionFromLib(library.get(), ENTRY_CHECK_PROJECT_DATA));
-    initFn = reinterpret_cast<InitEncodeFrameFn>(handler.getFunctionFromLib(library.get(), ENTRY_INIT_ENCODE_FRAME));
-    encodeFn = reinterpret_cast<EncodeFrameFn>(handler.getFunctionFromLib(library.get(), ENTRY_ENCODE_FRAME));
-    endFn = reinterpret_cast<EndEncodeFrameFn>(handler.getFunctionFromLib(library.get(), ENTRY_END_ENCODE_FRAME));
-    gui20Fn = reinterpret_cast<ModuleGUI20Fn>(library->procAddress("moduleGUI20"));
-    result20Fn = reinterpret_cast<SetModuleGUIResult20Fn>(library->procAddress("setModuleGUIResult20"));
+    entries = resolveSaverEntries(library.get());
 }
 
 SaverDriver::~SaverDriver() = default;
 
 bool SaverDriver::usable() const
 {
-    return library && checkFn && initFn && encodeFn && endFn;
+    return library && entries.complete();
 }
 
 ModuleInfo* SaverDriver::moduleInfo() const
 {
-    return moduleInfoFn ? moduleInfoFn() : nullptr;
+    return entries.moduleInfo ? entries.moduleInfo() : nullptr;
 }
 
 GTMGUI* SaverDriver::moduleGUI20(int32_t lang, TextCallbackFn text) const
 {
-    return gui20Fn ? gui20Fn(lang, text) : nullptr;
+    return entries.moduleGUI20 ? entries.moduleGUI20(lang, text) : nullptr;
 }
 
 bool SaverDriver::acceptOptions(const std::vector<std::pair<int32_t, int32_t>>& valuesById)
@@ -76,8 +69,8 @@ bool SaverDriver::acceptOptions(const std::vector<std::pair<int32_t, int32_t>>& 
             return false;
         found->value = value;
     }
-    if (result20Fn)
-        result20Fn();
+    if (entries.setModuleGUIResult20)
+        entries.setModuleGUIResult20();
     return true;
 }
 
@@ -91,7 +84,7 @@ int32_t SaverDriver::begin(const std::string& path, uint16_t width, uint16_t hei
     pd->height = height;
     setPath(path);
     zt::installSaverServices(*pd);
-    const int32_t checked = checkFn(pd.get(), codecIndex);
+    const int32_t checked = entries.checkProjectData(pd.get(), codecIndex);
     if (checked != 0)
         return checked;
     if (palette)
@@ -99,7 +92,7 @@ int32_t SaverDriver::begin(const std::string& path, uint16_t width, uint16_t hei
     pd->repeatRatio = 1;
     pd->hostTag = kZoetraHostTag;
     pd->frameCount = 1;
-    return initFn(pd.get());
+    return entries.initEncodeFrame(pd.get());
 }
 
 void SaverDriver::setPath(const std::string& path)
@@ -110,13 +103,13 @@ void SaverDriver::setPath(const std::string& path)
 
 int32_t SaverDriver::encode(int32_t frameNumber, FrameData* frame, DisplayData* picture)
 {
-    return encodeFn ? encodeFn(frameNumber, frame, picture) : -1;
+    return entries.encodeFrame ? entries.encodeFrame(frameNumber, frame, picture) : -1;
 }
 
 void SaverDriver::end()
 {
-    if (endFn)
-        endFn();
+    if (entries.endEncodeFrame)
+        entries.endEncodeFrame();
     zt::freeAllMemSlots(*pd);
 }
 

@@ -5,15 +5,13 @@
 
 #include <zoetra/plugin_api.h>
 
+#include "PluginEntries.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace zt {
-class QLibrary;
-}
 
 namespace zt::saverdrive {
 
@@ -64,13 +62,7 @@ public:
 private:
     std::unique_ptr<zt::QLibrary> library;
     std::unique_ptr<ProjectData> pd;
-    ModuleInfoFn moduleInfoFn = nullptr;
-    CheckProjectDataFn checkFn = nullptr;
-    InitEncodeFrameFn initFn = nullptr;
-    EncodeFrameFn encodeFn = nullptr;
-    EndEncodeFrameFn endFn = nullptr;
-    ModuleGUI20Fn gui20Fn = nullptr;
-    SetModuleGUIResult20Fn result20Fn = nullptr;
+    SaverEntries entries;
 };
 
 // One picture (8-bit indices) to one GIF-like file through `driver`; 0 or the first failing

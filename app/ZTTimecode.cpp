@@ -1,0 +1,124 @@
+#include "ZTTimecode.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "HelpLauncher.h"
+#include "language.h"
+
+namespace timecode {
+
+int spinValue(long milliseconds)
+{
+    if (milliseconds < kMinimum)
+        return kMinimum;
+    if (milliseconds > kMaximum)
+        return kMaximum;
+    return int(milliseconds);
+}
+
+QString readout(int v)
+{
+    QString text = QStringLiteral("= ");
+    if (v <= 0)
+        return text;
+    if (v <= 1000) {
+        const int hundredths = (1000 % v) * 100 / v;
+        text += QString::number(1000 / v);
+        text += hundredths > 9 ? QStringLiteral(".") : QStringLiteral(".0");
+        text += QString::number(hundredths);
+        text += localText(215);
+    } else {
+        text += localText(216);
+        text += QString::number(v / 1000);
+        text += QStringLiteral(".");
+        text += QString::number(v % 1000 / 100);
+        text += localText(217);
+    }
+    return text;
+}
+
+} // namespace timecode
+
+namespace {
+
+QLabel* addLine(QBoxLayout* layout, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setMinimumSize(label->sizeHint());
+    layout->addWidget(label, 0, Qt::AlignCenter);
+    return label;
+}
+
+QPushButton* addButton(QBoxLayout* row, int text, QWidget* parent)
+{
+    auto* button = new QPushButton(localText(text), parent);
+    // Only Accept answers Return, whichever button has the focus.
+    button->setAutoDefault(false);
+    button->setFixedSize(button->sizeHint());
+    row->addWidget(button, 0, Qt::AlignCenter);
+    return button;
+}
+
+} // namespace
+
+ZTTimecode::ZTTimecode(QWidget* parent, int caption, long initial, bool local)
+    : QDialog(parent)
+    , captionText(caption)
+{
+    setObjectName(QStringLiteral("timecode dialog"));
+    setModal(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+
+    addLine(layout, localText(210), this);
+
+    spin = new QSpinBox(this);
+    spin->setRange(timecode::kMinimum, timecode::kMaximum);
+    spin->setValue(timecode::spinValue(initial));
+    spin->setMinimumHeight(spin->sizeHint().height());
+    layout->addWidget(spin, 2, Qt::AlignCenter);
+    connect(spin, &QSpinBox::valueChanged, this, &ZTTimecode::slotValueChanged);
+
+    readout = new QLabel(QStringLiteral(" "), this);
+    readout->setMinimumHeight(readout->sizeHint().height());
+    layout->addWidget(readout, 0, Qt::AlignCenter);
+
+    layout->addSpacing(20);
+    addLine(layout, localText(local ? 213 : 211), this);
+    addLine(layout, localText(local ? 214 : 212), this);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    layout->addLayout(row);
+    QPushButton* accept = addButton(row, 207, this);
+    accept->setDefault(true);
+    connect(accept, &QPushButton::clicked, this, &QDialog::accept);
+    connect(addButton(row, 208, this), &QPushButton::clicked, this, &QDialog::reject);
+    connect(addButton(row, 209, this), &QPushButton::clicked, this, &ZTTimecode::slotHelp);
+
+    setWindowTitle(localText(captionText));
+    slotValueChanged(spin->value());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->activate();
+}
+
+ZTTimecode::~ZTTimecode() = default;
+
+int ZTTimecode::value() const
+{
+    return spin->value();
+}
+
+void ZTTimecode::slotHelp()
+{
+    help::showCaptionHelp(captionText);
+}
+
+void ZTTimecode::slotValueChanged(int v)
+{
+    readout->setText(timecode::readout(v));
+}
