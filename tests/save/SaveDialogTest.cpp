@@ -22,6 +22,7 @@
 #include "SaveTestSupport.h"
 #include "TestInstallRoot.h"
 #include "dlgen.h"
+#include "ZoetraWindow.h"
 #include "ztconfig.h"
 
 using namespace savetest;
@@ -364,6 +365,71 @@ TEST_F(SaveDialogTest, ControlsAreLockedDuringARun)
     log.hook(nullptr);
     EXPECT_TRUE(d->saveButton()->isEnabled());
     EXPECT_TRUE(d->optionsButton()->isEnabled());
+}
+
+// The main window's three ways into the dialog, on the current project.
+TEST_F(SaveDialogTest, TheWindowOpensTheDialogForAllOrSelectedFramesOrAChosenSaver)
+{
+    addSavers({"libsvrloga.so", "libsvrlogb.so", "libsvrlogc.so"});
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(files.path()));
+    struct Seen {
+        bool opened = false;
+        QString module;
+        bool all = false, selected = false;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(ZoetraWindow&)> command;
+        const char* module;
+        bool all, selected;
+    };
+    const Case cases[] = {
+        {"Save As", [](ZoetraWindow& w) { w.saveAs(); }, "Avi", true, false},
+        {"Save Frames", [](ZoetraWindow& w) { w.saveFrames(); }, "Avi", false, true},
+        {"the preview's popup", [](ZoetraWindow& w) { w.saveWithSaver(QStringLiteral("gIF")); }, "gif", false, true},
+    };
+    {
+        ZoetraWindow window(false);
+        Seen none;
+        auto watch = [](Seen& seen) {
+            auto* timer = new QTimer;
+            QObject::connect(timer, &QTimer::timeout, [timer, &seen] {
+                auto* d = qobject_cast<SaveDialog*>(QApplication::activeModalWidget());
+                if (!d)
+                    return;
+                timer->stop();
+                seen = {true, d->moduleCombo()->currentText(), d->allFrames()->isChecked(),
+                        d->selectedFrames()->isChecked()};
+                d->reject();
+            });
+            timer->start(10);
+            return timer;
+        };
+        // No project yet: no dialog.
+        QTimer* idle = watch(none);
+        window.saveAs();
+        window.saveWithSaver(QStringLiteral("GIF"));
+        QApplication::processEvents();
+        delete idle;
+        EXPECT_FALSE(none.opened);
+
+        const std::string path = (files.path() + QStringLiteral("/dance.dl")).toStdString();
+        window.loadProject(path.c_str(), false);
+        ASSERT_NE(window.currentProject(), nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Seen seen;
+            QTimer* timer = watch(seen);
+            c.command(window);
+            delete timer;
+            EXPECT_TRUE(seen.opened);
+            EXPECT_EQ(seen.module, c.module);
+            EXPECT_EQ(seen.all, c.all);
+            EXPECT_EQ(seen.selected, c.selected);
+        }
+    }
+    qputenv("HOME", oldHome);
 }
 
 } // namespace
