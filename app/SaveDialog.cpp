@@ -22,6 +22,7 @@
 #include "Project.h"
 #include "SaveOptionsDialog.h"
 #include "SaveProject.h"
+#include "ZTPalette.h"
 #include "language.h"
 #include "ztconfig.h"
 
@@ -74,9 +75,11 @@ QSpinBox* spin(int low, int high, int value, QWidget* parent)
 }
 
 // The output palette in the palette editor, where the user may change it before the save.
-void editSavePalette(QWidget*, PaletteEntry*)
+void editSavePalette(QWidget* parent, PaletteEntry* palette)
 {
-    // The palette editor is not part of the program yet; the computed palette is used as it is.
+    auto* editor = new ZTPalette(parent, reinterpret_cast<unsigned char*>(palette), localtext(92), 0);
+    editor->exec();
+    delete editor;
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "ListViews.h"
 #include "MenuIds.h"
 #include "Pictures.h"
+#include "PlayerLauncher.h"
 #include "Preview.h"
 #include "ProjectCommands.h"
 #include "language.h"
@@ -275,6 +276,7 @@ ZoetraWindow::ZoetraWindow(bool playerModeArg)
 
     config = std::make_unique<QConfig>(zt::userConfigPath().constData());
     readSettings();
+    zt::installPlayerNumberEntry();
 }
 
 ZoetraWindow::~ZoetraWindow()

@@ -210,6 +210,14 @@ private:
     void readPlaySettings(QConfig* c);
     void writeSettings();
     void processPendingEvents();
+    // Commands
+    int currentFramePosition() const;
+    void runPlayer(PlaySettings& settings, bool markBusy);
+    void setTimeMode(int value);
+    void setTitlebarMode(int mode);
+    void togglePlaySwitch(int32_t PlaySettings::*field, int item);
+    void togglePlaySwitch(uint8_t PlaySettings::*field, int item);
+    void changePlayCount(int caption, int promptText, long maximum, int32_t PlaySettings::*field, int item, int label);
     void loadPictureRun(const std::string& first);
     bool appendPicture(Project* p, const char* path);
     void showStreamNotice(Project* p);

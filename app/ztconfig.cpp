@@ -926,4 +926,9 @@ QByteArray userConfigPath()
     return QByteArray(home ? home : "") + "/.zoetrarc";
 }
 
+bool replaceFileContent(const QByteArray& path, const QByteArray& content, QString* error)
+{
+    return replaceFile(path, content, error);
+}
+
 } // namespace zt

@@ -1,0 +1,45 @@
+// Answers the next modal dialog from inside its own event loop: the answer runs as soon as a
+// modal widget of the wanted type is active. Whatever modal widget is still open when the
+// helper goes out of scope is rejected, so a failing test never leaves a dialog waiting.
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+
+namespace apptest {
+
+template <class Dialog>
+class ModalAnswer {
+public:
+    explicit ModalAnswer(std::function<void(Dialog*)> answer)
+        : answerFn(std::move(answer))
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            timer.stop();
+            answered = true;
+            answerFn(d);
+            // An answer that left the dialog open must not keep the test waiting.
+            if (d->isVisible())
+                if (auto* dialog = qobject_cast<QDialog*>(d))
+                    dialog->reject();
+        });
+        timer.start();
+    }
+    ~ModalAnswer() { timer.stop(); }
+
+    bool wasAnswered() const { return answered; }
+
+private:
+    std::function<void(Dialog*)> answerFn;
+    QTimer timer;
+    bool answered = false;
+};
+
+} // namespace apptest

@@ -1,0 +1,320 @@
+// The palette editor on a palette in memory: picking cells, changing and exchanging entries,
+// every way of leaving, view-only mode, and loading and saving through the file dialog.
+#include <array>
+#include <cstring>
+
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "MessageBoxes.h"
+#include "ModalAnswer.h"
+#include "PaletteFile.h"
+#include "ZTPalette.h"
+
+namespace {
+
+using Palette = std::array<unsigned char, 1024>;
+
+Palette ramp()
+{
+    Palette p{};
+    for (int i = 0; i < 256; ++i) {
+        p[4 * i] = static_cast<unsigned char>(i);
+        p[4 * i + 1] = static_cast<unsigned char>(255 - i);
+        p[4 * i + 2] = static_cast<unsigned char>(i / 2);
+        p[4 * i + 3] = static_cast<unsigned char>(i % 3);
+    }
+    return p;
+}
+
+void press(QWidget* w, int x, int y, Qt::MouseButton button = Qt::LeftButton)
+{
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), button, button,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+QPushButton* button(QWidget* dialog, const char* text)
+{
+    for (auto* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String(text))
+            return b;
+    return nullptr;
+}
+
+// The spin boxes in the order the editor lays them out: red, green, swap, blue.
+struct Spins {
+    QSpinBox* red;
+    QSpinBox* green;
+    QSpinBox* swap;
+    QSpinBox* blue;
+};
+
+Spins spins(QWidget* dialog)
+{
+    const auto all = dialog->findChildren<QSpinBox*>();
+    return {all.value(0), all.value(1), all.value(2), all.value(3)};
+}
+
+class PaletteEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override { apptest::app(); }
+
+    Palette palette = ramp();
+};
+
+} // namespace
+
+TEST_F(PaletteEditorTest, PressesPickTheCellUnderThePointer)
+{
+    ZTPalette editor(nullptr, palette.data(), "Palette", 0);
+    ZTPal* grid = editor.grid();
+    ASSERT_EQ(grid->size(), QSize(640, 160));
+    ASSERT_EQ(grid->objectName(), QStringLiteral("palette widget"));
+    ASSERT_EQ(editor.objectName(), QStringLiteral("palette dialog"));
+
+    std::vector<int> picked;
+    QObject::connect(grid, &ZTPal::colorSelected, [&](int i) { picked.push_back(i); });
+    const struct {
+        int x, y;
+        Qt::MouseButton button;
+        int expected; // -1: no selection
+    } cases[] = {
+        {5, 45, Qt::LeftButton, 64},    {0, 0, Qt::LeftButton, 0},       {639, 159, Qt::LeftButton, 255},
+        {21, 19, Qt::LeftButton, 1},    {20, 20, Qt::LeftButton, 33},    {5, 45, Qt::RightButton, -1},
+        {5, 45, Qt::MiddleButton, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        picked.clear();
+        press(grid, c.x, c.y, c.button);
+        if (c.expected < 0)
+            EXPECT_TRUE(picked.empty());
+        else
+            EXPECT_EQ(picked, std::vector<int>{c.expected});
+    }
+    // A grid made larger than its cells never names an entry past the last.
+    grid->setFixedSize(700, 200);
+    picked.clear();
+    press(grid, 690, 50);
+    press(grid, 50, 190);
+    EXPECT_TRUE(picked.empty());
+    EXPECT_EQ(palette, ramp());
+}
+
+TEST_F(PaletteEditorTest, CellsAreDrawnNineteenPixelsSquare)
+{
+    palette.fill(0);
+    palette[4 * 33] = 255; // entry 33: row 1, column 1, pure red
+    ZTPalette editor(nullptr, palette.data(), "Palette", 0);
+    const QImage img = editor.grid()->grab().toImage();
+    const QColor red(255, 0, 0);
+    // Cell 33's square starts at (21, 22): a black outline around a red inside 17 pixels wide.
+    EXPECT_EQ(img.pixelColor(21, 22), QColor(Qt::black));
+    EXPECT_EQ(img.pixelColor(22, 23), red);
+    EXPECT_EQ(img.pixelColor(38, 39), red);
+    EXPECT_EQ(img.pixelColor(39, 40), QColor(Qt::black));
+    EXPECT_NE(img.pixelColor(40, 41), QColor(Qt::black)); // the gap between cells
+}
+
+TEST_F(PaletteEditorTest, SelectingShowsTheEntryAndChangesNothing)
+{
+    palette[4 * 70] = 200;
+    const Palette before = palette;
+    ZTPalette editor(nullptr, palette.data(), "Palette", 0);
+    const Spins s = spins(&editor);
+    EXPECT_EQ(s.swap->value(), 1);
+    EXPECT_EQ(s.red->value(), 0);
+
+    editor.slotPaletteClicked(70);
+    EXPECT_EQ(s.red->value(), 200);
+    EXPECT_EQ(s.green->value(), 255 - 70);
+    EXPECT_EQ(s.blue->value(), 35);
+    EXPECT_EQ(editor.selected(), 70);
+    EXPECT_EQ(palette, before);
+    EXPECT_TRUE(editor.findChildren<QLabel*>().size() > 0);
+
+    s.green->setValue(17);
+    EXPECT_EQ(palette[4 * 70 + 1], 17);
+    EXPECT_EQ(editor.grid()->grab().toImage().pixelColor(palettegrid::cellRect(70).center()), QColor(200, 17, 35));
+}
+
+TEST_F(PaletteEditorTest, NothingChangesBeforeAnEntryIsPicked)
+{
+    const Palette before = palette;
+    ZTPalette editor(nullptr, palette.data(), "Palette", 0);
+    const Spins s = spins(&editor);
+    s.red->setValue(99);
+    s.green->setValue(98);
+    s.blue->setValue(97);
+    editor.slotSwap();
+    EXPECT_EQ(palette, before);
+}
+
+TEST_F(PaletteEditorTest, SwapExchangesColoursAndFollowsTheSelection)
+{
+    const Palette before = palette;
+    ZTPalette editor(nullptr, palette.data(), "Palette", 0);
+    const Spins s = spins(&editor);
+
+    editor.slotPaletteClicked(10);
+    s.swap->setValue(10);
+    editor.slotSwap(); // with itself: nothing
+    EXPECT_EQ(palette, before);
+
+    s.swap->setValue(200);
+    editor.slotSwap();
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(palette[4 * 10 + c], before[4 * 200 + c]) << c;
+        EXPECT_EQ(palette[4 * 200 + c], before[4 * 10 + c]) << c;
+    }
+    // The flag bytes stay where they were.
+    EXPECT_EQ(palette[4 * 10 + 3], before[4 * 10 + 3]);
+    EXPECT_EQ(palette[4 * 200 + 3], before[4 * 200 + 3]);
+    EXPECT_EQ(editor.selected(), 200);
+    EXPECT_EQ(s.swap->value(), 10);
+    EXPECT_EQ(s.red->value(), before[4 * 10]);
+
+    editor.slotSwap(); // and back
+    EXPECT_EQ(palette, before);
+}
+
+TEST_F(PaletteEditorTest, EveryWayOfLeavingWithoutOkRestoresThePalette)
+{
+    const Palette before = palette;
+    const struct {
+        const char* name;
+        std::function<void(ZTPalette&)> leave;
+    } cases[] = {
+        {"Cancel button", [](ZTPalette& e) { button(&e, "Cancel")->click(); }},
+        {"Escape key",
+         [](ZTPalette& e) {
+             QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(&e, &key);
+         }},
+        {"window closed", [](ZTPalette& e) { e.close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZTPalette editor(nullptr, palette.data(), "Palette", 1000);
+        editor.show();
+        const Spins s = spins(&editor);
+        editor.slotPaletteClicked(3);
+        s.red->setValue(250);
+        s.swap->setValue(255);
+        editor.slotSwap();
+        ASSERT_NE(palette, before);
+        c.leave(editor);
+        EXPECT_EQ(editor.result(), QDialog::Rejected);
+        EXPECT_EQ(palette, before);
+    }
+}
+
+TEST_F(PaletteEditorTest, OkKeepsTheEdits)
+{
+    ZTPalette editor(nullptr, palette.data(), "Palette", 0);
+    editor.show();
+    editor.slotPaletteClicked(5);
+    spins(&editor).blue->setValue(123);
+    button(&editor, "Ok")->click();
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(palette[4 * 5 + 2], 123);
+}
+
+TEST_F(PaletteEditorTest, ButtonsInOrderAndViewOnlyMode)
+{
+    for (int mode : {0, 1000}) {
+        SCOPED_TRACE(mode);
+        ZTPalette editor(nullptr, palette.data(), "Palette for Frame 3", mode);
+        EXPECT_EQ(editor.windowTitle(), QStringLiteral("Palette for Frame 3"));
+        QStringList texts;
+        for (auto* b : editor.findChildren<QPushButton*>()) {
+            texts << b->text();
+            EXPECT_FALSE(b->autoDefault()) << b->text().toStdString();
+        }
+        EXPECT_EQ(texts, (QStringList{"Swap", "Ok", "Cancel", "Select Palette File ...", "Save As...", "Help"}));
+        const bool editable = mode == 0;
+        EXPECT_EQ(button(&editor, "Ok")->isEnabled(), editable);
+        EXPECT_EQ(button(&editor, "Select Palette File ...")->isEnabled(), editable);
+        EXPECT_TRUE(button(&editor, "Save As...")->isEnabled());
+        EXPECT_TRUE(button(&editor, "Swap")->isEnabled());
+    }
+}
+
+TEST_F(PaletteEditorTest, SaveThenLoadThroughTheFileDialog)
+{
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("colours"));
+    const Palette saved = palette;
+    {
+        ZTPalette editor(nullptr, palette.data(), "Palette", 0);
+        apptest::ModalAnswer<QFileDialog> answer([&](QFileDialog* d) {
+            EXPECT_EQ(d->objectName(), QStringLiteral("palette load/save dialog"));
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Select Palette File ..."));
+            d->selectFile(chosen);
+            static_cast<QDialog*>(d)->accept();
+        });
+        editor.slotSave();
+        EXPECT_TRUE(answer.wasAnswered());
+    }
+    ASSERT_TRUE(QFile::exists(chosen + QStringLiteral(".pal")));
+    EXPECT_EQ(QFile(chosen + QStringLiteral(".pal")).size(), 1048);
+
+    palette.fill(0);
+    ZTPalette editor(nullptr, palette.data(), "Palette", 0);
+    apptest::ModalAnswer<QFileDialog> answer([&](QFileDialog* d) {
+        d->selectFile(chosen + QStringLiteral(".pal"));
+        static_cast<QDialog*>(d)->accept();
+    });
+    editor.slotLoad();
+    EXPECT_EQ(palette, saved);
+    // The loaded colours show in the grid.
+    EXPECT_EQ(editor.grid()->grab().toImage().pixelColor(palettegrid::cellRect(100).center()),
+              QColor(saved[400], saved[401], saved[402]));
+}
+
+TEST_F(PaletteEditorTest, AFileThatIsNotAPaletteIsRefusedWithAMessage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("short.pal"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(palettefile::encode(ramp().data()).left(500));
+    }
+    palette.fill(7);
+    const Palette before = palette;
+    std::vector<zt::MessageRequest> shown;
+    zt::ScopedMessageHandler boxes([&](const zt::MessageRequest& r) {
+        shown.push_back(r);
+        return QMessageBox::Ok;
+    });
+    ZTPalette editor(nullptr, palette.data(), "Palette", 0);
+    apptest::ModalAnswer<QFileDialog> answer([&](QFileDialog* d) {
+        d->selectFile(path);
+        static_cast<QDialog*>(d)->accept();
+    });
+    editor.slotLoad();
+    EXPECT_EQ(palette, before);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Zoetra Video Editor Message"));
+    EXPECT_EQ(shown[0].text, QStringLiteral("Unknown File Format"));
+}
+
+TEST_F(PaletteEditorTest, CancelledFileDialogChangesNothing)
+{
+    const Palette before = palette;
+    ZTPalette editor(nullptr, palette.data(), "Palette", 0);
+    apptest::ModalAnswer<QFileDialog> answer([](QFileDialog* d) { d->reject(); });
+    editor.slotLoad();
+    EXPECT_TRUE(answer.wasAnswered());
+    EXPECT_EQ(palette, before);
+}
