@@ -432,4 +432,35 @@ TEST_F(SaveDialogTest, TheWindowOpensTheDialogForAllOrSelectedFramesOrAChosenSav
     qputenv("HOME", oldHome);
 }
 
+// Palette computes the output palette and opens the editor on it; the next save of the same
+// frames takes it as edited.
+TEST_F(SaveDialogTest, PaletteOpensTheEditorAndTheNextSaveUsesItsPalette)
+{
+    addSavers({"libsvrloga.so"});
+    LogSaver log = logOf("libsvrloga.so");
+    log.script("kind=2\ncolorSpace=LUT8");
+    auto d = dialog();
+    QString caption;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, &caption] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || qobject_cast<SaveDialog*>(w))
+            return;
+        timer->stop();
+        caption = w->windowTitle();
+        QMetaObject::invokeMethod(w, "accept");
+    });
+    timer->start(10);
+    d->slotPalette();
+    delete timer;
+    EXPECT_EQ(caption, "Edit Save Palette");
+    ASSERT_TRUE(d->saveLoop().isPaletteReady());
+
+    d->saveLoop().target().palette[255] = PaletteEntry{1, 2, 3, 0};
+    answerFileDialog(files.path() + QStringLiteral("/pal"));
+    d->slotSave();
+    ASSERT_NE(log.palette(), nullptr);
+    EXPECT_EQ(log.palette()[255].blue, 3);
+}
+
 } // namespace
