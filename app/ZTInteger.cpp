@@ -3,36 +3,18 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
+#include "DialogParts.h"
 #include "HelpLauncher.h"
 #include "NumberEntry.h"
 #include "language.h"
-
-namespace {
-
-QPushButton* addButton(QBoxLayout* row, int text, QWidget* parent)
-{
-    auto* button = new QPushButton(localText(text), parent);
-    // Return must not press any of them: the dialog has no default button.
-    button->setAutoDefault(false);
-    button->setMinimumSize(button->sizeHint());
-    row->addWidget(button, 0, Qt::AlignCenter);
-    return button;
-}
-
-} // namespace
 
 ZTInteger::ZTInteger(QWidget* parent, int caption, long initial, long minimum, long maximum, const char* prompt)
     : QDialog(parent)
     , captionText(caption)
 {
-    setObjectName(QStringLiteral("integer input dialog"));
-    setModal(true);
+    auto* layout = dialogparts::startLayout(this, QStringLiteral("integer input dialog"));
     setWindowTitle(localText(captionText));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
 
     auto* label = new QLabel(QString::fromLatin1(prompt ? prompt : ""), this);
     label->setMinimumSize(label->sizeHint());
@@ -46,12 +28,9 @@ ZTInteger::ZTInteger(QWidget* parent, int caption, long initial, long minimum, l
     validator->setObjectName(QStringLiteral("validator"));
     edit->setValidator(validator);
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(5);
-    layout->addLayout(row);
-    connect(addButton(row, 190, this), &QPushButton::clicked, this, &QDialog::accept);
-    connect(addButton(row, 191, this), &QPushButton::clicked, this, &QDialog::reject);
-    connect(addButton(row, 192, this), &QPushButton::clicked, this, &ZTInteger::slotHelp);
+    // No default button: Return presses none of them.
+    dialogparts::addAnswerRow(layout, this, {5, 190, 191, 192, false, false}, [this] { accept(); },
+                              [this] { slotHelp(); });
 
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->activate();

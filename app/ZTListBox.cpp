@@ -2,24 +2,16 @@
 
 #include <QBoxLayout>
 #include <QListWidget>
-#include <QPushButton>
+#include <QScrollBar>
 
+#include "DialogParts.h"
 #include "HelpLauncher.h"
 #include "language.h"
 
 namespace {
 
 constexpr int kVisibleLines = 8;
-
-QPushButton* addButton(QBoxLayout* row, int text, QWidget* parent)
-{
-    auto* button = new QPushButton(localText(text), parent);
-    // Only Ok answers Return, whichever button has the focus.
-    button->setAutoDefault(false);
-    button->setMinimumSize(button->sizeHint());
-    row->addWidget(button, 0, Qt::AlignCenter);
-    return button;
-}
+constexpr int kWidestEntryInCharacters = 70;
 
 // The height of one entry as the list draws it; the entries come only after construction, so
 // one is measured and taken away again.
@@ -37,25 +29,15 @@ ZTListBox::ZTListBox(QWidget* parent, int caption)
     : QDialog(parent)
     , captionText(caption)
 {
-    setObjectName(QStringLiteral("Zoetra range dialog"));
-    setModal(true);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
+    auto* layout = dialogparts::startLayout(this, QStringLiteral("Zoetra range dialog"));
 
     list = new QListWidget(this);
     list->setFixedHeight(kVisibleLines * rowHeight(list) + 2 * list->frameWidth());
     list->setMinimumWidth(list->sizeHint().width());
     layout->addWidget(list);
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
-    layout->addLayout(row);
-    QPushButton* ok = addButton(row, 190, this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(addButton(row, 191, this), &QPushButton::clicked, this, &QDialog::reject);
-    connect(addButton(row, 192, this), &QPushButton::clicked, this, &ZTListBox::slotHelp);
+    dialogparts::addAnswerRow(layout, this, {10, 190, 191, 192, true, false}, [this] { accept(); },
+                              [this] { slotHelp(); });
 
     setWindowTitle(localText(captionText));
     resize(1, 1);
@@ -67,6 +49,14 @@ ZTListBox::~ZTListBox() = default;
 void ZTListBox::addEntry(QString entry)
 {
     list->addItem(entry);
+    // The list widens to its longest entry (within reason) rather than hiding it behind a
+    // horizontal scroll bar, which would also cover one of the eight lines.
+    const int widest = kWidestEntryInCharacters * list->fontMetrics().averageCharWidth();
+    const int entryWidth = list->sizeHintForIndex(list->model()->index(list->count() - 1, 0)).width();
+    const int wanted = qMin(entryWidth, widest) + 2 * list->frameWidth() +
+                       list->verticalScrollBar()->sizeHint().width();
+    if (wanted > list->minimumWidth())
+        list->setMinimumWidth(wanted);
 }
 
 int ZTListBox::selection() const

@@ -3,22 +3,14 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QLabel>
-#include <QPushButton>
 
+#include "DialogParts.h"
 #include "language.h"
 #include "ztconfig.h"
 
 namespace {
 
-QPushButton* addButton(QBoxLayout* row, int text, QWidget* parent)
-{
-    auto* button = new QPushButton(localText(text), parent);
-    // Return must not press Ok: that would store the key behind the user's back.
-    button->setAutoDefault(false);
-    button->setMinimumSize(button->sizeHint());
-    row->addWidget(button, 0, Qt::AlignCenter);
-    return button;
-}
+constexpr int kWidestLineInCharacters = 70;
 
 } // namespace
 
@@ -27,12 +19,8 @@ ZTNotify::ZTNotify(QWidget* parent, int firstText, int count, const char* config
     , config(store)
     , key(QString::fromLatin1(configKey ? configKey : ""))
 {
-    setObjectName(QStringLiteral("notify dialog"));
-    setModal(true);
+    auto* layout = dialogparts::startLayout(this, QStringLiteral("notify dialog"));
     setWindowTitle(QStringLiteral("Zoetra"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
 
     checkBox = new QCheckBox(localText(233), this);
     checkBox->setMinimumSize(checkBox->sizeHint());
@@ -41,17 +29,22 @@ ZTNotify::ZTNotify(QWidget* parent, int firstText, int count, const char* config
     for (int i = 0; i < count; ++i) {
         auto* label = new QLabel(localText(firstText + i), this);
         QSize size = label->sizeHint();
+        // A text longer than a line is read comfortably wraps, so the notice fits the screen.
+        const int widest = kWidestLineInCharacters * label->fontMetrics().averageCharWidth();
+        if (size.width() > widest) {
+            label->setWordWrap(true);
+            label->setAlignment(Qt::AlignCenter);
+            size = QSize(widest, label->heightForWidth(widest));
+            label->setFixedWidth(widest);
+        }
         // An empty text still takes its line.
         size.setHeight(qMax(size.height(), label->fontMetrics().height()));
         label->setMinimumSize(size);
         layout->addWidget(label, 0, Qt::AlignCenter);
     }
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(5);
-    layout->addLayout(row);
-    connect(addButton(row, 190, this), &QPushButton::clicked, this, &ZTNotify::doAccept);
-    connect(addButton(row, 191, this), &QPushButton::clicked, this, &QDialog::reject);
+    // No help and no default button: Return must not store the key behind the user's back.
+    dialogparts::addAnswerRow(layout, this, {5, 190, 191, 0, false, false}, [this] { doAccept(); });
 
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->activate();

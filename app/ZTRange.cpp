@@ -4,23 +4,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
+#include "DialogParts.h"
 #include "HelpLauncher.h"
 #include "NumberEntry.h"
 #include "language.h"
 
 namespace {
-
-QPushButton* addButton(QBoxLayout* row, int text, QWidget* parent)
-{
-    auto* button = new QPushButton(localText(text), parent);
-    // Only Ok answers Return, whichever button has the focus.
-    button->setAutoDefault(false);
-    button->setMinimumSize(button->sizeHint());
-    row->addWidget(button, 0, Qt::AlignCenter);
-    return button;
-}
 
 QLineEdit* addRow(QGridLayout* grid, int row, int text, long value, long minimum, long maximum, QWidget* parent)
 {
@@ -41,11 +31,7 @@ ZTRange::ZTRange(QWidget* parent, int caption, long first, long last, long minim
     : QDialog(parent)
     , captionText(caption)
 {
-    setObjectName(QStringLiteral("Zoetra range dialog"));
-    setModal(true);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
+    auto* layout = dialogparts::startLayout(this, QStringLiteral("Zoetra range dialog"));
 
     auto* grid = new QGridLayout;
     grid->setSpacing(10);
@@ -54,14 +40,8 @@ ZTRange::ZTRange(QWidget* parent, int caption, long first, long last, long minim
     fromEdit->setFocus();
     toEdit = addRow(grid, 1, 223, last, minimum, maximum, this);
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
-    layout->addLayout(row);
-    QPushButton* ok = addButton(row, 190, this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(addButton(row, 191, this), &QPushButton::clicked, this, &QDialog::reject);
-    connect(addButton(row, 192, this), &QPushButton::clicked, this, &ZTRange::slotHelp);
+    dialogparts::addAnswerRow(layout, this, {10, 190, 191, 192, true, false}, [this] { accept(); },
+                              [this] { slotHelp(); });
 
     setWindowTitle(localText(captionText));
     resize(1, 1);

@@ -2,9 +2,9 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSpinBox>
 
+#include "DialogParts.h"
 #include "HelpLauncher.h"
 #include "language.h"
 
@@ -52,27 +52,13 @@ QLabel* addLine(QBoxLayout* layout, const QString& text, QWidget* parent)
     return label;
 }
 
-QPushButton* addButton(QBoxLayout* row, int text, QWidget* parent)
-{
-    auto* button = new QPushButton(localText(text), parent);
-    // Only Accept answers Return, whichever button has the focus.
-    button->setAutoDefault(false);
-    button->setFixedSize(button->sizeHint());
-    row->addWidget(button, 0, Qt::AlignCenter);
-    return button;
-}
-
 } // namespace
 
 ZTTimecode::ZTTimecode(QWidget* parent, int caption, long initial, bool local)
     : QDialog(parent)
     , captionText(caption)
 {
-    setObjectName(QStringLiteral("timecode dialog"));
-    setModal(true);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
+    auto* layout = dialogparts::startLayout(this, QStringLiteral("timecode dialog"));
 
     addLine(layout, localText(210), this);
 
@@ -91,14 +77,8 @@ ZTTimecode::ZTTimecode(QWidget* parent, int caption, long initial, bool local)
     addLine(layout, localText(local ? 213 : 211), this);
     addLine(layout, localText(local ? 214 : 212), this);
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
-    layout->addLayout(row);
-    QPushButton* accept = addButton(row, 207, this);
-    accept->setDefault(true);
-    connect(accept, &QPushButton::clicked, this, &QDialog::accept);
-    connect(addButton(row, 208, this), &QPushButton::clicked, this, &QDialog::reject);
-    connect(addButton(row, 209, this), &QPushButton::clicked, this, &ZTTimecode::slotHelp);
+    dialogparts::addAnswerRow(layout, this, {10, 207, 208, 209, true, true}, [this] { accept(); },
+                              [this] { slotHelp(); });
 
     setWindowTitle(localText(captionText));
     slotValueChanged(spin->value());

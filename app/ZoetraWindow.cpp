@@ -176,6 +176,18 @@ const ToolEntry kToolTable[] = {
     {"docubutton", "helpbutton", 14, 11, &W::zoetraDocumentation, true, true},
 };
 
+// Each tool button of the table with its entry; the separators are passed over.
+template <typename Fn>
+void forEachToolButton(QToolBar* tools, Fn&& fn)
+{
+    for (const ToolEntry& t : kToolTable) {
+        if (!t.objectName)
+            continue;
+        if (auto* b = tools->findChild<QToolButton*>(QString::fromLatin1(t.objectName)))
+            fn(t, b);
+    }
+}
+
 // The configuration store's readings, in the forms the settings use.
 bool has(QConfig* c, const char* key) { return c->hasKey(key); }
 int num(QConfig* c, const char* key, int def) { return c->readNumEntry(key, def); }
@@ -222,7 +234,7 @@ void readFont(QWidget& w, QConfig* c)
 }
 
 // A check item showing a number setting: checked when the value equals `when`, or for
-// kNonZero when it is not 0. A menuId of -1 ends the list.
+// kNonZero when it is not 0. A menuId of -1 marks an unused place.
 constexpr int kNonZero = INT_MIN;
 struct ShownBy {
     int menuId = -1;
@@ -430,22 +442,13 @@ void ZoetraWindow::setColumnHeaders()
 
 void ZoetraWindow::setToolTips()
 {
-    for (const ToolEntry& t : kToolTable) {
-        if (!t.objectName)
-            continue;
-        if (auto* b = tools->findChild<QToolButton*>(QString::fromLatin1(t.objectName)))
-            b->setToolTip(localText(t.toolTip));
-    }
+    forEachToolButton(tools, [](const ToolEntry& t, QToolButton* b) { b->setToolTip(localText(t.toolTip)); });
 }
 
 void ZoetraWindow::setContextHelpTexts()
 {
-    for (const ToolEntry& t : kToolTable) {
-        if (!t.objectName)
-            continue;
-        if (auto* b = tools->findChild<QToolButton*>(QString::fromLatin1(t.objectName)))
-            b->setWhatsThis(whatsThisText(t.whatsThis));
-    }
+    forEachToolButton(tools,
+                      [](const ToolEntry& t, QToolButton* b) { b->setWhatsThis(whatsThisText(t.whatsThis)); });
     frames->setWhatsThis(whatsThisText(18));
     projects->setWhatsThis(whatsThisText(19));
     previewPanel->setWhatsThis(whatsThisText(20));

@@ -1,6 +1,7 @@
 #include "ZTFullScreen.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -70,8 +71,8 @@ bool ZTFullScreen::InitDGAEnvironment()
     fs.installColormap(TheDisplay);
     fs.setViewPort(TheDisplay, 0, 0);
     char text[160];
-    std::snprintf(text, sizeof text, "Baseaddress %p. Width %i,PhysWidth %i, BankSize %i\n",
-        static_cast<void*>(baseAddr), screenWidth, lineWidth, bankSize);
+    std::snprintf(text, sizeof text, "Baseaddress %" PRIxPTR ". Width %i,PhysWidth %i, BankSize %i\n",
+        reinterpret_cast<uintptr_t>(baseAddr), screenWidth, lineWidth, bankSize);
     note = text;
     return true;
 }
@@ -228,12 +229,17 @@ void ZTFullScreen::copyToBanks()
         size_t within = size_t(offset % uint64_t(bankSize));
         if (bank != currentBank)
             selectBank(bank);
-        const size_t first = std::min(rowBytes, size_t(bankSize) - within);
-        std::memcpy(baseAddr + within, from, first);
-        if (first < rowBytes) {
-            // The row crosses the bank's end: the rest goes to the start of the next bank.
-            selectBank(bank + 1);
-            std::memcpy(baseAddr, from + first, rowBytes - first);
+        // A row that crosses a bank's end goes on at the start of the next bank; with banks
+        // much smaller than a row it may run through several.
+        for (size_t done = 0; done < rowBytes;) {
+            if (within == size_t(bankSize)) {
+                selectBank(++bank);
+                within = 0;
+            }
+            const size_t part = std::min(rowBytes - done, size_t(bankSize) - within);
+            std::memcpy(baseAddr + within, from + done, part);
+            done += part;
+            within += part;
         }
     }
 }

@@ -19,18 +19,9 @@ uint32_t FakeClock::wallMs()
     return reading;
 }
 
-template <>
-Clock*& installedService<Clock>()
-{
-    static Clock* installed = nullptr;
-    return installed;
-}
-
 Clock& clock()
 {
-    static MonotonicClock real;
-    Clock* installed = installedService<Clock>();
-    return installed ? *installed : real;
+    return installedOrDefault<Clock>([] { return std::make_unique<MonotonicClock>(); });
 }
 
 } // namespace zt::platform

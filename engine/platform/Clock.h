@@ -32,7 +32,5 @@ public:
 
 // The process-wide clock: the real one unless a ScopedService<Clock> replaces it.
 Clock& clock();
-template <>
-Clock*& installedService<Clock>();
 
 } // namespace zt::platform

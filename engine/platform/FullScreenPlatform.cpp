@@ -17,19 +17,9 @@ std::unique_ptr<FullScreenPlatform> makeFullScreenPlatformFromEnvironment()
     return makeXlibDgaPlatform();
 }
 
-template <>
-FullScreenPlatform*& installedService<FullScreenPlatform>()
-{
-    static FullScreenPlatform* installed = nullptr;
-    return installed;
-}
-
 FullScreenPlatform& fullScreenPlatform()
 {
-    if (FullScreenPlatform* installed = installedService<FullScreenPlatform>())
-        return *installed;
-    static const std::unique_ptr<FullScreenPlatform> fallback = makeFullScreenPlatformFromEnvironment();
-    return *fallback;
+    return installedOrDefault<FullScreenPlatform>(makeFullScreenPlatformFromEnvironment);
 }
 
 } // namespace zt::platform

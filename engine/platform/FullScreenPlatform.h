@@ -58,8 +58,6 @@ inline constexpr int kDirectKeyboard = 0x0008;
 // environment may be trusted), else the real one, unless a ScopedService<FullScreenPlatform>
 // replaces it.
 FullScreenPlatform& fullScreenPlatform();
-template <>
-FullScreenPlatform*& installedService<FullScreenPlatform>();
 
 // The default backend as the environment chooses it.
 std::unique_ptr<FullScreenPlatform> makeFullScreenPlatformFromEnvironment();

@@ -43,18 +43,9 @@ pid_t FailingForkProcess::fork()
     return -1;
 }
 
-template <>
-Process*& installedService<Process>()
-{
-    static Process* installed = nullptr;
-    return installed;
-}
-
 Process& process()
 {
-    static SystemProcess real;
-    Process* installed = installedService<Process>();
-    return installed ? *installed : real;
+    return installedOrDefault<Process>([] { return std::make_unique<SystemProcess>(); });
 }
 
 } // namespace zt::platform

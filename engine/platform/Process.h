@@ -37,7 +37,5 @@ public:
 
 // The process-wide process services: the real ones unless a ScopedService<Process> replaces them.
 Process& process();
-template <>
-Process*& installedService<Process>();
 
 } // namespace zt::platform

@@ -8,14 +8,30 @@
 // replacement alive while the guard lives.
 #pragma once
 
+#include <memory>
 #include <utility>
 
 namespace zt::platform {
 
-// The replacement installed for a service, null for its default. Each service declares and
-// defines its own specialisation next to its accessor.
+// The replacement installed for a service, null for its default; the service's accessor
+// answers it when there is one.
 template <class Service>
-Service*& installedService();
+Service*& installedService()
+{
+    static Service* installed = nullptr;
+    return installed;
+}
+
+// What a service's accessor answers: the installed replacement, else the default, which
+// `makeDefault` builds once, when it is first needed.
+template <class Service, class MakeDefault>
+Service& installedOrDefault(MakeDefault makeDefault)
+{
+    if (Service* installed = installedService<Service>())
+        return *installed;
+    static const std::unique_ptr<Service> fallback = makeDefault();
+    return *fallback;
+}
 
 template <class Service>
 class ScopedService {

@@ -16,19 +16,9 @@ std::unique_ptr<SoundDevice> makeSoundDeviceFromEnvironment()
     return std::make_unique<OssSoundDevice>();
 }
 
-template <>
-SoundDevice*& installedService<SoundDevice>()
-{
-    static SoundDevice* installed = nullptr;
-    return installed;
-}
-
 SoundDevice& soundDevice()
 {
-    if (SoundDevice* installed = installedService<SoundDevice>())
-        return *installed;
-    static const std::unique_ptr<SoundDevice> fallback = makeSoundDeviceFromEnvironment();
-    return *fallback;
+    return installedOrDefault<SoundDevice>(makeSoundDeviceFromEnvironment);
 }
 
 } // namespace zt::platform

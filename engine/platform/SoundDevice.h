@@ -39,8 +39,6 @@ public:
 // The process-wide sound device: the default (the real one, or the capture stand-in when the
 // trusted environment holds ZOETRA_FAKE_DSP) unless a ScopedService<SoundDevice> replaces it.
 SoundDevice& soundDevice();
-template <>
-SoundDevice*& installedService<SoundDevice>();
 
 // The default device as the environment chooses it (ZOETRA_FAKE_DSP=<dir>[,caps]).
 std::unique_ptr<SoundDevice> makeSoundDeviceFromEnvironment();

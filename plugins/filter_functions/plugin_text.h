@@ -3,6 +3,7 @@
 #ifndef ZOETRA_PLUGIN_TEXT_H
 #define ZOETRA_PLUGIN_TEXT_H
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
@@ -17,6 +18,15 @@ void setText(char (&field)[N], const char* text)
     if (n)
         std::memcpy(field, text, n);
     std::memset(field + n, 0, N - n);
+}
+
+// A field read back as a zero-terminated text: a field filled to its width has no zero of its own.
+template <std::size_t N>
+std::array<char, N + 1> fieldText(const char (&field)[N])
+{
+    std::array<char, N + 1> text{};
+    std::memcpy(text.data(), field, strnlen(field, N));
+    return text;
 }
 
 // The whole description, zero where nothing is given; at most ZT_MODULE_CODEC_NAMES codec names.

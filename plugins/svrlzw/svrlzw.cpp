@@ -11,6 +11,7 @@
 #include "LzwEncoder.h"
 #include "filter_functions.h"
 #include "plugin_text.h"
+#include "saver_target.h"
 
 using namespace svrlzw;
 
@@ -84,14 +85,8 @@ extern "C" ZT_PLUGIN_EXPORT int32_t encodeFrame(int32_t /*frameNumber*/, FrameDa
         height > picture->height)
         return 1;
 
-    char path[sizeof target->name + 1] = {};
-    std::memcpy(path, target->name, sizeof target->name);
-
-    // A new frame replaces an older file whole. A repeat (no frame) writes the same picture
-    // again over the file just written and must not empty it first: if that write fails, the
-    // frame already saved stays intact.
-    const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (frame ? O_TRUNC : 0);
-    const int fd = open(path, flags, 0600);
+    // A repeat (no frame) writes the same picture again.
+    const int fd = openTargetFile(*target, frame != nullptr);
     if (fd < 0)
         return 1;
     const bool written = writeGif(fd, *picture, width, height);

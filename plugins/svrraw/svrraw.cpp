@@ -7,6 +7,7 @@
 
 #include "filter_functions.h"
 #include "plugin_text.h"
+#include "saver_target.h"
 
 namespace {
 
@@ -37,13 +38,9 @@ extern "C" ZT_PLUGIN_EXPORT int32_t encodeFrame(int32_t /*frameNumber*/, FrameDa
 {
     if (!target)
         return 1;
-    char path[sizeof target->name + 1] = {};
-    std::memcpy(path, target->name, sizeof target->name);
-
     // A frame replaces an older file whole, also with no data (its file is then empty). A
     // repeat (no frame) reuses the name of the frame just written and must leave it alone.
-    const int flags = O_RDWR | O_CREAT | O_CLOEXEC | (frame ? O_TRUNC : 0);
-    const int fd = open(path, flags, 0600);
+    const int fd = openTargetFile(*target, frame != nullptr);
     if (fd < 0)
         return 1;
     bool ok = true;

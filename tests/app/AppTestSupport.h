@@ -1,5 +1,5 @@
-// Shared pieces of the application tests: one toolkit application per test process, and a
-// temporary HOME for the configuration file.
+// Shared pieces of the application tests: one toolkit application per test process, a
+// temporary HOME for the configuration file, and the language for a scope.
 #pragma once
 
 #include <QApplication>
@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+
+#include "language.h"
 
 namespace apptest {
 
@@ -48,6 +50,18 @@ public:
 private:
     QTemporaryDir dir;
     QByteArray old;
+};
+
+// Sets the text language for a scope and puts the previous one back.
+class LanguageGuard {
+public:
+    explicit LanguageGuard(int value) : old(language) { language = value; }
+    ~LanguageGuard() { language = old; }
+    LanguageGuard(const LanguageGuard&) = delete;
+    LanguageGuard& operator=(const LanguageGuard&) = delete;
+
+private:
+    int old;
 };
 
 } // namespace apptest

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,16 @@ struct ModalRun {
     int result = -1;
     bool closedByDriver = false; // false: the dialog was still open when the driver finished
 };
+
+// The dialog's push button with this text; a failure and null when there is none.
+inline QPushButton* button(const QWidget& dialog, const char* text)
+{
+    for (auto* b : dialog.findChildren<QPushButton*>())
+        if (b->text() == QLatin1String(text))
+            return b;
+    ADD_FAILURE() << "no button " << text;
+    return nullptr;
+}
 
 inline ModalRun execDriven(QDialog& dialog, const std::function<void(QDialog&)>& drive)
 {

@@ -31,14 +31,7 @@ std::string readFile(const QString& path)
     return s.str();
 }
 
-class LanguageGuard {
-public:
-    explicit LanguageGuard(int value) : old(language) { language = value; }
-    ~LanguageGuard() { language = old; }
-
-private:
-    int old;
-};
+using apptest::LanguageGuard;
 
 } // namespace
 

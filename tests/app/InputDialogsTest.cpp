@@ -30,14 +30,7 @@
 
 namespace {
 
-class LanguageGuard {
-public:
-    explicit LanguageGuard(int value) : old(language) { language = value; }
-    ~LanguageGuard() { language = old; }
-
-private:
-    int old;
-};
+using apptest::LanguageGuard;
 
 std::vector<std::string> buttonTexts(const QWidget& dialog)
 {
@@ -47,14 +40,7 @@ std::vector<std::string> buttonTexts(const QWidget& dialog)
     return texts;
 }
 
-QPushButton* button(const QWidget& dialog, const char* text)
-{
-    for (auto* b : dialog.findChildren<QPushButton*>())
-        if (b->text() == QLatin1String(text))
-            return b;
-    ADD_FAILURE() << "no button " << text;
-    return nullptr;
-}
+using apptest::button;
 
 // No browser starts: the addresses Help asks for are noted instead.
 class InputDialogsTest : public ::testing::Test {
@@ -338,6 +324,26 @@ TEST_F(InputDialogsTest, ListBoxKeepsInsertionOrderAndShowsEightLines)
     const int heightBefore = list->height();
     dialog.resize(dialog.width() + 50, dialog.height() + 200);
     EXPECT_EQ(list->height(), heightBefore);
+}
+
+// A long entry widens the list instead of bringing up a horizontal scroll bar, which would
+// hide part of the eighth line.
+TEST_F(InputDialogsTest, ListBoxWidensToALongEntry)
+{
+    ZTListBox dialog(nullptr, 104);
+    auto* list = dialog.findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    const QString longName = QStringLiteral("Uncompressed 8-bit palette frames, rows in reverse order");
+    dialog.addEntry(QStringLiteral("RLE8"));
+    dialog.addEntry(longName);
+    for (int i = 2; i < 9; ++i)
+        dialog.addEntry(QStringLiteral("Codec %1").arg(i));
+    dialog.show();
+    ASSERT_TRUE(apptest::waitFor([&] { return list->isVisible(); }));
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_GE(list->viewport()->width(), list->fontMetrics().horizontalAdvance(longName));
+    const int viewport = list->viewport()->height();
+    EXPECT_LE(list->visualItemRect(list->item(7)).bottom(), viewport - 1);
 }
 
 TEST_F(InputDialogsTest, ListBoxOkGivesTheHighlightedEntry)

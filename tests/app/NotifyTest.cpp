@@ -14,14 +14,7 @@
 
 namespace {
 
-QPushButton* button(const QWidget& dialog, const char* text)
-{
-    for (auto* b : dialog.findChildren<QPushButton*>())
-        if (b->text() == QLatin1String(text))
-            return b;
-    ADD_FAILURE() << "no button " << text;
-    return nullptr;
-}
+using apptest::button;
 
 class NotifyTest : public ::testing::Test {
 protected:
@@ -60,6 +53,30 @@ TEST_F(NotifyTest, MessageLinesStandUnderTheCheckBox)
     // The empty last text still takes a line before the buttons.
     EXPECT_GT(labels[2]->height(), 0);
     EXPECT_LT(labels[2]->geometry().bottom(), button(notice, "Ok")->y());
+}
+
+// The second line of the stream notice is over 200 characters long: on one line it would make
+// the notice wider than a 1024-pixel screen. It wraps, and every word of it still shows.
+TEST_F(NotifyTest, LongLinesWrapSoTheNoticeFitsTheScreen)
+{
+    for (int lang : {0, 1}) {
+        SCOPED_TRACE(lang);
+        apptest::LanguageGuard guard(lang);
+        QConfig store;
+        ZTNotify notice(nullptr, 172, 3, "notifyMPEG", &store);
+        notice.show();
+        EXPECT_LE(notice.width(), 800);
+        const auto labels = notice.findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 3);
+        EXPECT_TRUE(labels[1]->wordWrap());
+        EXPECT_GE(labels[1]->height(), labels[1]->heightForWidth(labels[1]->width()));
+        EXPECT_GE(labels[1]->height(), 3 * labels[1]->fontMetrics().lineSpacing());
+        // The short first line stays one line, whole.
+        EXPECT_FALSE(labels[0]->wordWrap());
+        EXPECT_GE(labels[0]->width(), labels[0]->fontMetrics().horizontalAdvance(labels[0]->text()));
+        EXPECT_LT(labels[1]->geometry().bottom(), labels[2]->y());
+        EXPECT_LT(labels[2]->geometry().bottom(), button(notice, "Ok")->y());
+    }
 }
 
 TEST_F(NotifyTest, CountZeroLeavesTheBoxAndTheButtons)

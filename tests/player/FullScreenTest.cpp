@@ -109,13 +109,15 @@ TEST(FullScreenDisplay, TheScreensDepthChoosesItsPixelFormat)
         {"24 bits with zero pad bytes", "depth=24", true, FOURCC_BGRA, 4},
         {"32 bits", "depth=32", true, FOURCC_BGRA, 4},
         {"24 bits on banked hardware", "depth=24,fill=packed,bank=65536", true, FOURCC_BGRA, 4},
+        // Samples of the layout would reach 3 MB into 2 MB of video memory: they stop at its end.
+        {"24 bits, less memory than the samples reach", "depth=24,ram=2048", true, FOURCC_BGRA, 4},
         {"15 bits", "depth=15", false, 0, 1},
         {"8 bits", "depth=8", false, 0, 1},
     };
     PictureProject project(FOURCC_LUT8, 320, 200, PictureProject::frames(1));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ProbedFrameBuffer fb("ram=4096," + c.settings);
+        ProbedFrameBuffer fb(c.settings.find("ram=") == std::string::npos ? "ram=4096," + c.settings : c.settings);
         ZTFullScreen fs(project.data());
         EXPECT_EQ(fs.initialize(2, 2), c.ready);
         EXPECT_EQ(fs.screenBytesPerPixel(), c.bytesPerPixel);
@@ -210,6 +212,41 @@ TEST(FullScreenDisplay, BankedHardwareShowsWhatLinearHardwareShows)
     ASSERT_FALSE(pages.empty());
     EXPECT_EQ(pages.front(), "SetVidPage 1");
     EXPECT_EQ(pages.size(), size_t((visible + 65535) / 65536 - 1));
+    fs.close();
+}
+
+TEST(FullScreenDisplay, ARowLongerThanTwoBanksGoesOnThroughTheBanksAfterIt)
+{
+    // 2560 pixels of 32 bits: 10240 bytes a line over banks of 4096 bytes, so row 0 fills
+    // banks 0 and 1 and ends in bank 2, where row 1 begins; nothing may be written past the
+    // bank window.
+    PictureProject project(FOURCC_BGR3, 2560, 2, PictureProject::frames(1));
+    std::vector<uint8_t> picture(size_t(2560) * 2 * 3);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = uint8_t(i * 13 + 1);
+    const std::string screen = "depth=32,width=2560,height=2,line=2560,ram=32";
+    std::vector<uint8_t> linear;
+    {
+        ProbedFrameBuffer fb(screen);
+        ZTFullScreen fs(project.data());
+        ASSERT_TRUE(fs.initialize(2, 2));
+        fs.displayimage(picture.data());
+        linear = fb.buffer.snapshot();
+        fs.close();
+    }
+    ProbedFrameBuffer fb(screen + ",bank=4096");
+    ASSERT_TRUE(fb.env.banked);
+    ZTFullScreen fs(project.data());
+    ASSERT_TRUE(fs.initialize(2, 2));
+    fs.displayimage(picture.data());
+    const auto banked = fb.buffer.snapshot();
+    const size_t visible = 2560 * 2 * 4;
+    ASSERT_GE(linear.size(), visible);
+    ASSERT_GE(banked.size(), visible);
+    EXPECT_TRUE(std::equal(linear.begin(), linear.begin() + visible, banked.begin()));
+    // Pixel 2048 of row 0 (byte 8192, the start of bank 2) in the screen's blue-green-red order.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(banked[8192 + size_t(i)], picture[2048 * 3 + size_t(i)]);
     fs.close();
 }
 
