@@ -2,13 +2,38 @@
 #include "ZoetraWindow.h"
 
 #include "Preview.h"
+#include "SaveDialog.h"
 
-// Not built yet: these arrive with the save dialog.
-void ZoetraWindow::saveAs() {}
-void ZoetraWindow::saveFrames() {}
+namespace {
 
-// Filled by the save dialog: opens it for the selected frames with `saverName` chosen.
-void ZoetraWindow::saveWithSaver(const QString&) {}
+// The dialog on the current project; nothing while a player runs or without a project.
+void runSaveDialog(ZoetraWindow* window, ZoetraWindow::save mode, const char* saverName)
+{
+    if (window->isBusy() || !window->currentProject())
+        return;
+    auto* dialog = new SaveDialog(window, mode, saverName, nullptr);
+    dialog->exec();
+    delete dialog;
+}
+
+} // namespace
+
+void ZoetraWindow::saveAs()
+{
+    runSaveDialog(this, saveAllFrames, nullptr);
+}
+
+void ZoetraWindow::saveFrames()
+{
+    runSaveDialog(this, saveSelectedFrames, nullptr);
+}
+
+// The preview's save popup: the selected frames with `saverName` chosen.
+void ZoetraWindow::saveWithSaver(const QString& saverName)
+{
+    const QByteArray name = saverName.toLatin1();
+    runSaveDialog(this, saveSelectedFrames, name.constData());
+}
 
 QWidget* ZoetraWindow::preView()
 {

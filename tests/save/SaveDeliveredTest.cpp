@@ -1,0 +1,270 @@
+// DL animations from our own writer, opened through the delivered loader and saved through the
+// delivered savers by the save run; the GIF files are read back by giflib.
+#include <gif_lib.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+#include "Frame.h"
+#include "GTModuleGUI.h"
+#include "SaveOptionsDialog.h"
+#include "Project.h"
+#include "ProjectTestWindow.h"
+#include "QLibrary.h"
+#include "SaveLoop.h"
+#include "SaveProject.h"
+#include "SaveTestSupport.h"
+#include "TestInstallRoot.h"
+#include "dlgen.h"
+
+using namespace savetest;
+
+namespace {
+
+struct Rgb {
+    int red, green, blue;
+    bool operator==(const Rgb&) const = default;
+};
+
+// A GIF picture as colours, through the colour table giflib reads.
+struct GifPicture {
+    bool ok = false;
+    bool interlaced = false;
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+};
+
+GifPicture readGif(const QString& path)
+{
+    GifPicture out;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(QFile::encodeName(path).constData(), &error);
+    if (!gif)
+        return out;
+    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1) {
+        const SavedImage& image = gif->SavedImages[0];
+        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+        out.interlaced = image.ImageDesc.Interlace;
+        out.width = image.ImageDesc.Width;
+        out.height = image.ImageDesc.Height;
+        out.ok = map != nullptr;
+        for (int i = 0; map && i < out.width * out.height; ++i) {
+            const int index = image.RasterBits[i];
+            if (index >= map->ColorCount) {
+                out.ok = false;
+                break;
+            }
+            const GifColorType c = map->Colors[index];
+            out.pixels.push_back({c.Red, c.Green, c.Blue});
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return out;
+}
+
+class SaveDeliveredTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { zt::test::ensureGuiApplication(); }
+
+    void SetUp() override
+    {
+        root = std::make_unique<zt::test::TestInstallRoot>();
+        root->addModule(zt::test::builtModule("libldranim.so"));
+        window = std::make_unique<zt::test::ProjectTestWindow>();
+    }
+
+    void TearDown() override
+    {
+        project.reset();
+        window.reset();
+        root.reset();
+    }
+
+    // Pictures 0..count-1 of format 0 (320 x 200, one per screen).
+    void openAnimation(uint32_t count)
+    {
+        dlgen::Animation layout;
+        layout.screens = count;
+        layout.showAll(count);
+        const std::vector<uint8_t> bytes = dlgen::build(layout);
+        const QString path = files.path() + QStringLiteral("/dance.dl");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+        f.close();
+        QString error;
+        project = std::make_unique<Project>(QFile::encodeName(path).constData(), QPixmap(), error, window.get());
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+
+    zt::SaveModule saver(const char* file)
+    {
+        library = std::make_unique<zt::QLibrary>(zt::test::builtModule(file).toLocal8Bit().constData());
+        zt::SaveModule m;
+        m.entries = resolveSaverEntries(library.get());
+        m.info = m.entries.moduleInfo ? m.entries.moduleInfo() : nullptr;
+        return m;
+    }
+
+    // The colour of the source's pixel through the project's palette.
+    Rgb sourceColour(uint8_t index) const
+    {
+        const PaletteEntry& p = project->projectData.palette[index];
+        return {p.red, p.green, p.blue};
+    }
+
+    std::unique_ptr<zt::test::TestInstallRoot> root;
+    std::unique_ptr<zt::test::ProjectTestWindow> window;
+    std::unique_ptr<Project> project;
+    std::unique_ptr<zt::QLibrary> library;
+    QTemporaryDir files;
+    QTemporaryDir out;
+    RecordedBoxes boxes;
+    RecordingView view;
+};
+
+TEST_F(SaveDeliveredTest, GifPicturesShowTheFramesThroughTheirPalette)
+{
+    openAnimation(3);
+    const zt::SaveModule gif = saver("libsvrlzw.so");
+    ASSERT_TRUE(gif.info);
+    const zt::FrameRowList rows = zt::frameRowsOf(*project);
+    zt::SaveLoop loop(zt::saveSourceOf(*project), rows, view);
+    zt::SaveRequest r;
+    r.outputFile = QFile::encodeName(out.path() + QStringLiteral("/anim"));
+    r.width = 320;
+    r.height = 200;
+    EXPECT_EQ(loop.save(gif, r), zt::SaveLoop::Result::Saved);
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    for (uint32_t n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        const GifPicture picture = readGif(out.path() + QStringLiteral("/anim%1.gif").arg(n + 1, 4, 10, QLatin1Char('0')));
+        ASSERT_TRUE(picture.ok);
+        ASSERT_EQ(picture.width, 320);
+        ASSERT_EQ(picture.height, 200);
+        const std::vector<uint8_t> expected = dlgen::expectedPicture(0, n);
+        // The palette is built per 5-5-5 colour cell: each pixel keeps the cell of its colour.
+        auto cell = [](const Rgb& c) { return (c.red >> 3) << 10 | (c.green >> 3) << 5 | c.blue >> 3; };
+        int wrong = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            wrong += cell(picture.pixels[i]) == cell(sourceColour(expected[i])) ? 0 : 1;
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_FALSE(QFile::exists(out.path() + QStringLiteral("/anim0004.gif")));
+}
+
+TEST_F(SaveDeliveredTest, RawFilesHoldEachFramesData)
+{
+    openAnimation(3);
+    const zt::SaveModule raw = saver("libsvrraw.so");
+    ASSERT_TRUE(raw.info);
+    const zt::FrameRowList rows = zt::frameRowsOf(*project);
+    zt::SaveLoop loop(zt::saveSourceOf(*project), rows, view);
+    zt::SaveRequest r;
+    r.outputFile = QFile::encodeName(out.path() + QStringLiteral("/frame"));
+    r.width = 320;
+    r.height = 200;
+    r.firstIndex = 5;
+    EXPECT_EQ(loop.save(raw, r), zt::SaveLoop::Result::Saved);
+    EXPECT_TRUE(boxes.boxes.empty());
+    for (uint32_t n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        QFile f(out.path() + QStringLiteral("/frame%1.dat").arg(n + 5, 4, 10, QLatin1Char('0')));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        ASSERT_EQ(bytes.size(), 320 * 200); // dataSize of a DL frame
+        const std::vector<uint8_t> expected = dlgen::expectedPicture(0, n);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), reinterpret_cast<const uint8_t*>(bytes.constData())));
+    }
+}
+
+// The GIF saver's option page, accepted in the options dialog, reaches the pictures it writes.
+TEST_F(SaveDeliveredTest, OptionsAcceptedOnTheGifPageReachTheFiles)
+{
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(files.path());
+    QDir().mkpath(QStringLiteral("config")); // the page's file is config/svrlzw.cfg
+    openAnimation(2);
+    const zt::SaveModule gif = saver("libsvrlzw.so");
+    SaveOptionsDialog options(nullptr, nullptr, gif.entries, nullptr);
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        auto* window = qobject_cast<LVModuleWindow*>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        timer->deleteLater();
+        const QList<QCheckBox*> boxes = window->findChildren<QCheckBox*>();
+        if (!boxes.isEmpty())
+            boxes.first()->click(); // interlace
+        window->slotOK();
+    });
+    timer->start(10);
+    options.slotModuleOptions();
+
+    QFile cfg(QStringLiteral("config/svrlzw.cfg"));
+    ASSERT_TRUE(cfg.open(QIODevice::ReadOnly));
+    // Type and value of each of the four objects: interlace on, background 0, no transparency.
+    const QByteArray bytes = cfg.readAll();
+    std::vector<int32_t> pairs;
+    for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4)
+        pairs.push_back(int32_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8 | uint8_t(bytes[i + 2]) << 16 |
+                                uint32_t(uint8_t(bytes[i + 3])) << 24));
+    EXPECT_EQ(pairs, (std::vector<int32_t>{2, 1, 1, 0, 2, 0, 1, 0}));
+
+    const zt::FrameRowList rows = zt::frameRowsOf(*project);
+    zt::SaveLoop loop(zt::saveSourceOf(*project), rows, view);
+    zt::SaveRequest r;
+    r.outputFile = QFile::encodeName(out.path() + QStringLiteral("/laced"));
+    r.width = 320;
+    r.height = 200;
+    loop.save(gif, r);
+    const GifPicture picture = readGif(out.path() + QStringLiteral("/laced0001.gif"));
+    EXPECT_TRUE(picture.ok);
+    EXPECT_TRUE(picture.interlaced);
+    QDir::setCurrent(oldDir);
+}
+
+// A disk that fills up: the frame that cannot be written is an error, and the output ends.
+TEST_F(SaveDeliveredTest, AFullDiskStopsTheSaveWithItsMessage)
+{
+    openAnimation(3);
+    const zt::SaveModule raw = saver("libsvrraw.so");
+    const zt::FrameRowList rows = zt::frameRowsOf(*project);
+    const QByteArray file = QFile::encodeName(out.path() + QStringLiteral("/full"));
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // Files may grow to 1000 bytes here; a frame holds 64000.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        zt::SaveLoop loop(zt::saveSourceOf(*project), rows, view);
+        zt::SaveRequest r;
+        r.outputFile = file;
+        r.width = 320;
+        r.height = 200;
+        const bool failed = loop.save(raw, r) == zt::SaveLoop::Result::Failed;
+        const bool told = boxes.boxes.size() == 1 && boxes.boxes[0].text == "Error While Saving" &&
+                          boxes.boxes[0].detail == QFile::decodeName(file + "0001.dat");
+        _exit(failed && told ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(file + "0002.dat")));
+}
+
+} // namespace
