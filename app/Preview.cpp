@@ -498,6 +498,18 @@ void Preview::mousePressEvent(QMouseEvent* event)
         popup->exec(event->globalPosition().toPoint());
 }
 
+void Preview::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::FontChange)
+        return;
+    // The labels were sized for the font they were made with; a new font (the Font command)
+    // sizes them again, or their texts would be cut off.
+    for (QLabel* label : labels->findChildren<QLabel*>())
+        label->setMinimumSize(label->sizeHint());
+    resizeEvent(nullptr);
+}
+
 void Preview::resizeEvent(QResizeEvent*)
 {
     const int W = width();
