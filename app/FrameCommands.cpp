@@ -470,8 +470,13 @@ int FrameCommands::removeSelected(Rows rows)
                     doomed.push_back(f);
         }
     }
-    if (doomed.empty())
+    if (doomed.empty()) {
+        // Even with nothing taken the project counts as changed, so the window makes its rows
+        // again as after any removal: the row the preview marks as it shows frame 1 must not
+        // stay selected for the next removal.
+        markChanged();
         return int(project.projectData.frameCount);
+    }
 
     std::vector<Frame*> kept;
     {
