@@ -547,7 +547,14 @@ void FrameCommands::setLocalTimecodes(uint32_t milliseconds)
 
 int FrameCommands::toggleCache(Project& project)
 {
-    return project.projectData.cached ? uncache(project) : cache(project);
+    if (project.projectData.cached)
+        return uncache(project);
+    // The project list's popup offers the command for every project, but only a loader that
+    // says so reads its frames from memory: any other would lose its read buffer and decode
+    // nothing, and previews and saves would show stale pictures.
+    if (!(project.projectData.flags & CACHEABLE))
+        return 1;
+    return cache(project);
 }
 
 } // namespace zt

@@ -513,6 +513,36 @@ TEST_F(WindowFramesTest, FailedCacheLeavesTheItemUncheckedWithoutAMessage)
     EXPECT_TRUE(messages.empty());
 }
 
+// The project list's popup offers Cache Data for every project. The DL loader reads each
+// picture out of its screen through the read buffer, so its frames must keep showing their own
+// pictures.
+TEST_F(WindowFramesTest, CacheDataLeavesAnUncacheableAnimationAlone)
+{
+    dlgen::Animation anim;
+    anim.format = 1;
+    anim.showAll(3);
+    ASSERT_TRUE(dlgen::writeFile(anim, filePath(QStringLiteral("three.dl")).toStdString()));
+    window->loadProject(QFile::encodeName(filePath(QStringLiteral("three.dl"))).constData(), false);
+    Project* p = window->currentProject();
+    ASSERT_NE(p, nullptr);
+    window->cacheData();
+    EXPECT_FALSE(window->menuItemChecked(MenuId::CacheData));
+    EXPECT_EQ(p->projectData.cached, 0u);
+    for (int n : {3, 2}) {
+        Preview* preview = window->previewWidget();
+        preview->setFrame(n, false);
+        ZTDecoder* decoder = preview->frameDecoder();
+        ASSERT_TRUE(decoder && decoder->displayData.pixels);
+        const std::vector<uint8_t> expected = dlgen::expectedPicture(1, uint32_t(n - 1));
+        const DisplayData& shown = decoder->displayData;
+        int wrong = 0;
+        for (uint32_t y = 0; y < 100; ++y)
+            for (uint32_t x = 0; x < 160; ++x)
+                wrong += shown.pixels[size_t(y) * shown.bytesPerLine + x] == expected[size_t(y) * 160 + x] ? 0 : 1;
+        EXPECT_EQ(wrong, 0) << "frame " << n;
+    }
+}
+
 // A cached project that goes is taken out of memory first (LSan would see the blocks).
 TEST_F(WindowFramesTest, ClosingACachedProjectReleasesItsData)
 {
