@@ -322,6 +322,25 @@ TEST_F(SaveLoopTest, SoundIsGatheredAheadOfThePictures)
     }
 }
 
+// The project says it has sound, but its file cannot be read for it: the frames go out without
+// sound, not with the sizes the loader noted for its own chunks.
+TEST_F(SaveLoopTest, SoundThatCannotBeReadIsNotHandedOver)
+{
+    TestProject project(std::vector<uint32_t>(7, 40), true, 320);
+    zt::test::fakeaudio::attach(project.data());
+    saver.script("kind=2");
+    const zt::FrameRowList rows = project.rows();
+    zt::SaveSource source = project.source();
+    source.path = "/nonexistent/sound.dl";
+    zt::SaveLoop loop(source, rows, view);
+    EXPECT_EQ(loop.save(saver.module, request("s")), zt::SaveLoop::Result::Saved);
+    const Lines e = encodes(saver.log());
+    ASSERT_EQ(e.size(), 7u);
+    for (const std::string& l : e)
+        EXPECT_EQ(l.substr(l.rfind(" audio=")), " audio=0") << l;
+    EXPECT_TRUE(saver.sound().empty());
+}
+
 TEST_F(SaveLoopTest, SoundOfSelectedFramesSkipsTheOthers)
 {
     TestProject project(std::vector<uint32_t>(6, 40), true, 320);
