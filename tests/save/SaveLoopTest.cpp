@@ -284,6 +284,29 @@ TEST_F(SaveLoopTest, StatusTextsOfARun)
                                           "Saving Frame 2 ...", "Idle"}));
 }
 
+// The two MPEG savers (named without regard to case) end with a pass of their own, shown with
+// the progress bar full; other savers go straight from the frames to the end.
+TEST_F(SaveLoopTest, MpegSaversShowTheirClosingPass)
+{
+    LogSaver mpeg("libsvrlogmpeg.so");
+    mpeg.script("kind=1\nloopFrames=1");
+    TestProject project({40, 40, 40});
+    const zt::FrameRowList rows = project.rows();
+    zt::SaveLoop loop(project.source(), rows, view);
+    view.onEvents = [&] {
+        if (view.statuses.back() == "Computing System Syntax ...") {
+            EXPECT_EQ(view.progress.back(), 3);
+            EXPECT_EQ(view.progressTotals.back(), 3);
+            EXPECT_EQ(mpeg.log().back(), "encode 4 pixel=1 name=out.log audio=0");
+        }
+    };
+    EXPECT_EQ(loop.save(mpeg.module, request()), zt::SaveLoop::Result::Saved);
+    EXPECT_EQ(view.statuses, (QStringList{"Initialising ...", "Saving Frame 1 ...", "Saving Frame 2 ...",
+                                          "Saving Frame 3 ...", "Appending Loop Frames ...",
+                                          "Computing System Syntax ...", "Idle"}));
+    EXPECT_EQ(mpeg.log().back(), "end");
+}
+
 // Sound goes with cycles 1, 6, 11, ...: ten frames' worth first, five after.
 TEST_F(SaveLoopTest, SoundIsGatheredAheadOfThePictures)
 {
