@@ -19,6 +19,7 @@
 #include "Frame.h"
 #include "FrameViewItem.h"
 #include "Project.h"
+#include "SortingPause.h"
 #include "ZTDecoder.h"
 
 namespace zt {
@@ -34,27 +35,6 @@ const char* pathOf(Frame* f)
     const char* path = f->frameData()->sourcePath;
     return path ? path : "";
 }
-
-// Rows go back in one after another; a sorted list would re-sort on every one of them.
-class SortingPause {
-public:
-    explicit SortingPause(QTreeWidget* list) : list(list), wasSorting(list && list->isSortingEnabled())
-    {
-        if (wasSorting)
-            list->setSortingEnabled(false);
-    }
-    ~SortingPause()
-    {
-        if (wasSorting)
-            list->setSortingEnabled(true);
-    }
-    SortingPause(const SortingPause&) = delete;
-    SortingPause& operator=(const SortingPause&) = delete;
-
-private:
-    QTreeWidget* list;
-    bool wasSorting;
-};
 
 Frame* frameOfRow(QTreeWidgetItem* item)
 {

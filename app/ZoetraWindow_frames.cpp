@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 
 #include "FrameCommands.h"
 #include "MenuIds.h"
@@ -69,6 +70,15 @@ int clampToInt(long value)
 int frameCount(Project* p)
 {
     return int(std::min<uint32_t>(p->projectData.frameCount, INT_MAX));
+}
+
+// The timecode the dialog was accepted with (a negative one counts as 0); nothing when cancelled.
+std::optional<uint32_t> askTimecode(QWidget* parent, int caption, long initial, bool local)
+{
+    const std::unique_ptr<ZTTimecode> dialog(new ZTTimecode(parent, caption, initial, local));
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return uint32_t(std::max(dialog->value(), 0));
 }
 
 } // namespace
@@ -235,11 +245,10 @@ void ZoetraWindow::globalTimecode()
     if (!current)
         return;
     Project* p = current;
-    const std::unique_ptr<ZTTimecode> dialog(
-        new ZTTimecode(this, GlobalTimecodeCaption, long(p->projectData.globalTimecode), false));
-    if (dialog->exec() != QDialog::Accepted || current != p)
+    const auto value = askTimecode(this, GlobalTimecodeCaption, long(p->projectData.globalTimecode), false);
+    if (!value || current != p)
         return;
-    zt::FrameCommands(*p, frames).setGlobalTimecode(uint32_t(std::max(dialog->value(), 0)));
+    zt::FrameCommands(*p, frames).setGlobalTimecode(*value);
     setCurrentProject(p);
 }
 
@@ -248,10 +257,10 @@ void ZoetraWindow::localTimecodes()
     if (!current)
         return;
     Project* p = current;
-    const std::unique_ptr<ZTTimecode> dialog(new ZTTimecode(this, LocalTimecodeCaption, 1, true));
-    if (dialog->exec() != QDialog::Accepted || current != p)
+    const auto value = askTimecode(this, LocalTimecodeCaption, 1, true);
+    if (!value || current != p)
         return;
-    zt::FrameCommands(*p, frames).setLocalTimecodes(uint32_t(std::max(dialog->value(), 0)));
+    zt::FrameCommands(*p, frames).setLocalTimecodes(*value);
     setCurrentProject(p);
 }
 

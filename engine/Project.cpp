@@ -15,6 +15,7 @@
 #include "HostServices.h"
 #include "ProjectIcons.h"
 #include "ProjectViewItem.h"
+#include "SortingPause.h"
 #include "ZTModuleHandler.h"
 #include "language.h"
 
@@ -58,29 +59,9 @@ QString boundedText(const char (&field)[N])
     return QString::fromLatin1(field, qsizetype(strnlen(field, N)));
 }
 
-// Rows of a loading project go in one after another behind the previous frame's row; a sorted
-// list would re-sort on every row and every icon. Sorting comes back, once, when the loop ends.
-class SortingPause {
-public:
-    explicit SortingPause(QTreeWidget* list) : list(list), wasSorting(list && list->isSortingEnabled())
-    {
-        if (wasSorting)
-            list->setSortingEnabled(false);
-    }
-    ~SortingPause()
-    {
-        if (wasSorting)
-            list->setSortingEnabled(true);
-    }
-    SortingPause(const SortingPause&) = delete;
-    SortingPause& operator=(const SortingPause&) = delete;
-
-private:
-    QTreeWidget* list;
-    bool wasSorting;
-};
-
 } // namespace
+
+using zt::SortingPause;
 
 // The share of the file read, in tens of percent, reported to the status line when it changes.
 class Project::Progress {

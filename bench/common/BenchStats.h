@@ -48,6 +48,23 @@ inline std::vector<Summary> interleave(int rounds, const std::vector<std::functi
     return out;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds from `start` until now.
+inline double since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Milliseconds one call of `work` takes.
+template <typename Work>
+double timed(Work work)
+{
+    const auto start = Clock::now();
+    work();
+    return since(start);
+}
+
 // Seconds per call of `work`, timed over a batch of `repeats` calls.
 inline double secondsPerCall(int repeats, const std::function<void()>& work)
 {

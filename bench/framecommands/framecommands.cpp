@@ -31,20 +31,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double since(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-template <typename Work>
-double timed(Work work)
-{
-    const auto start = Clock::now();
-    work();
-    return since(start);
-}
+using benchstats::timed;
 
 enum Command { Select, Invert, SortName, SortSize, RemoveHalf, kCommands };
 const char* const kNames[kCommands] = {"select all", "invert", "sort by name", "sort by size", "remove half"};

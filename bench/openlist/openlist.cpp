@@ -21,12 +21,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double since(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using benchstats::Clock;
+using benchstats::since;
 
 std::string writeAnimation(const QString& dir, int frames, const char* tag)
 {

@@ -21,12 +21,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double since(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using benchstats::Clock;
+using benchstats::since;
 
 struct Figures {
     double open = 0;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "WindowFixture.h"
 #include "HelpLauncher.h"
 #include "IntegerInput.h"
 #include "MenuIds.h"
@@ -78,19 +79,8 @@ private:
     zt::PlayerFactory previous;
 };
 
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public apptest::WindowFixture {
 protected:
-    void SetUp() override
-    {
-        apptest::app();
-        window = std::make_unique<ZoetraWindow>(false);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        language = 0;
-    }
-
     void trigger(int id)
     {
         QAction* a = window->menuItem(id);
@@ -106,9 +96,6 @@ protected:
         const QByteArray path = home.rcFile().toLocal8Bit();
         return std::make_unique<QConfig>(path.constData(), true);
     }
-
-    apptest::TempHome home;
-    std::unique_ptr<ZoetraWindow> window;
 };
 
 } // namespace

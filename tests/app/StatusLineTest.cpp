@@ -4,24 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "WindowFixture.h"
 #include "ZoetraWindow.h"
 #include "language.h"
 
 namespace {
 
-class StatusLineTest : public ::testing::Test {
+class StatusLineTest : public apptest::WindowFixture {
 protected:
-    void SetUp() override
-    {
-        apptest::app();
-        window = std::make_unique<ZoetraWindow>(false);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        language = 0;
-    }
-
     QString percent() { return window->statusPercentText()->text(); }
     QString info() { return window->statusInfoText()->text(); }
     void addProjectRows(int n)
@@ -29,9 +19,6 @@ protected:
         for (int i = 0; i < n; ++i)
             new QTreeWidgetItem(window->projectView(), QStringList{QString::number(i)});
     }
-
-    apptest::TempHome home;
-    std::unique_ptr<ZoetraWindow> window;
 };
 
 } // namespace

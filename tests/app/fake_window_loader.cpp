@@ -5,6 +5,8 @@
 // the file, so a test can give two picture projects two different loaders.
 #include <zoetra/plugin_api.h>
 
+#include "ScriptedLoader.h"
+
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -15,6 +17,9 @@
 #include <vector>
 
 namespace {
+
+namespace scripted = zt::test::scripted;
+using scripted::at;
 
 constexpr char kMagic[] = "ZTWINFAKE\n";
 
@@ -37,62 +42,31 @@ struct Script {
 // Codec 2 is listed twice: the later name counts.
 CodecEntry codecTable[] = {{"RLE", 1}, {"Raw", 2}, {"Delta", 3}, {"Raw (again)", 2}, {"Unknown", 0}};
 
-std::vector<uint32_t> numbers(const std::string& text)
-{
-    std::vector<uint32_t> values;
-    const char* p = text.c_str();
-    while (*p) {
-        char* end = nullptr;
-        values.push_back(uint32_t(std::strtoul(p, &end, 0)));
-        if (end == p)
-            break;
-        p = *end == ',' ? end + 1 : end;
-    }
-    return values;
-}
-
 bool read(int fd, Script& s)
 {
-    std::string text;
-    char chunk[4096];
-    off_t at = 0;
-    ssize_t got;
-    while ((got = pread(fd, chunk, sizeof chunk, at)) > 0 && text.size() < (1u << 20)) {
-        text.append(chunk, size_t(got));
-        at += got;
-    }
-    if (text.compare(0, sizeof kMagic - 1, kMagic) != 0)
-        return false;
-    s = Script{};
-    size_t pos = sizeof kMagic - 1;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    Script parsed;
+    const bool ok = scripted::forEachSetting(scripted::readHead(fd, 1u << 20), kMagic,
+                                             [&parsed](const std::string& key, const std::string& value) {
         const uint32_t number = uint32_t(std::strtoul(value.c_str(), nullptr, 0));
-        if (key == "kind") s.kind = int32_t(number);
-        else if (key == "name") s.name = value;
-        else if (key == "flags") s.flags = number;
-        else if (key == "colorSpace") s.colorSpace = number;
-        else if (key == "hasAudio") s.hasAudio = number;
-        else if (key == "rate") s.rate = number;
-        else if (key == "bits") s.bits = number;
-        else if (key == "channels") s.channels = number;
-        else if (key == "cached") s.cached = number;
-        else if (key == "timecodes") s.timecodes = numbers(value);
-        else if (key == "keys") s.keys = numbers(value);
-        else if (key == "codecs") s.codecs = numbers(value);
-        else if (key == "sizes") s.sizes = numbers(value);
-        else if (key == "loader") s.loader = value;
-        else if (key == "bad") s.bad = number != 0;
-    }
-    return true;
+        if (key == "kind") parsed.kind = int32_t(number);
+        else if (key == "name") parsed.name = value;
+        else if (key == "flags") parsed.flags = number;
+        else if (key == "colorSpace") parsed.colorSpace = number;
+        else if (key == "hasAudio") parsed.hasAudio = number;
+        else if (key == "rate") parsed.rate = number;
+        else if (key == "bits") parsed.bits = number;
+        else if (key == "channels") parsed.channels = number;
+        else if (key == "cached") parsed.cached = number;
+        else if (key == "timecodes") parsed.timecodes = scripted::numberList(value);
+        else if (key == "keys") parsed.keys = scripted::numberList(value);
+        else if (key == "codecs") parsed.codecs = scripted::numberList(value);
+        else if (key == "sizes") parsed.sizes = scripted::numberList(value);
+        else if (key == "loader") parsed.loader = value;
+        else if (key == "bad") parsed.bad = number != 0;
+    });
+    if (ok)
+        s = parsed;
+    return ok;
 }
 
 std::string ownFileName()
@@ -102,11 +76,6 @@ std::string ownFileName()
         return {};
     const char* slash = std::strrchr(info.dli_fname, '/');
     return slash ? slash + 1 : info.dli_fname;
-}
-
-uint32_t at(const std::vector<uint32_t>& list, size_t i, uint32_t otherwise)
-{
-    return i < list.size() ? list[i] : otherwise;
 }
 
 ErrorInfo refused{};
@@ -126,11 +95,8 @@ int32_t isProject(int32_t fd)
 ErrorInfo* initProject(int32_t fd, ProjectData* pd)
 {
     Script s;
-    if (!read(fd, s)) {
-        std::snprintf(refused.message, sizeof refused.message, "not a script");
-        refused.severity = ZT_SEVERITY_ERROR;
-        return &refused;
-    }
+    if (!read(fd, s))
+        return scripted::refuse(refused, "not a script");
     pd->kind = s.kind;
     std::snprintf(pd->name, sizeof pd->name, "%s", s.name.c_str());
     pd->flags = s.flags;

@@ -7,12 +7,16 @@
 //   R555: red frame & 31, green x & 31, blue y & 31
 #include <zoetra/plugin_api.h>
 
+#include "ScriptedLoader.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
 namespace {
+
+namespace scripted = zt::test::scripted;
 
 constexpr char kMagic[] = "ZTPREVIEWFAKE\n";
 
@@ -44,39 +48,28 @@ uint32_t fourcc(const std::string& v)
     return uint32_t(std::strtoul(v.c_str(), nullptr, 0));
 }
 
+// Only the file's start is read: the scripts are short.
 bool readScript(int fd)
 {
-    char buffer[4096] = {};
-    const ssize_t got = pread(fd, buffer, sizeof buffer - 1, 0);
-    if (got < ssize_t(sizeof kMagic - 1) || std::memcmp(buffer, kMagic, sizeof kMagic - 1) != 0)
-        return false;
-    script = Script{};
-    const std::string text(buffer + sizeof kMagic - 1, size_t(got) - (sizeof kMagic - 1));
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    Script parsed;
+    const bool ok = scripted::forEachSetting(scripted::readHead(fd, 4095), kMagic,
+                                             [&parsed](const std::string& key, const std::string& value) {
         const uint32_t n = uint32_t(std::strtoul(value.c_str(), nullptr, 0));
-        if (key == "format") script.format = fourcc(value);
-        else if (key == "width") script.width = n;
-        else if (key == "height") script.height = n;
-        else if (key == "frames") script.frames = n;
-        else if (key == "timecode") script.timecode = n;
-        else if (key == "keyEvery") script.keyEvery = n;
-        else if (key == "delta") script.delta = n != 0;
-        else if (key == "rate") script.rate = n;
-        else if (key == "bits") script.bits = n;
-        else if (key == "channels") script.channels = n;
-        else if (key == "soundByte") script.soundByte = int(n);
-    }
-    return true;
+        if (key == "format") parsed.format = fourcc(value);
+        else if (key == "width") parsed.width = n;
+        else if (key == "height") parsed.height = n;
+        else if (key == "frames") parsed.frames = n;
+        else if (key == "timecode") parsed.timecode = n;
+        else if (key == "keyEvery") parsed.keyEvery = n;
+        else if (key == "delta") parsed.delta = n != 0;
+        else if (key == "rate") parsed.rate = n;
+        else if (key == "bits") parsed.bits = n;
+        else if (key == "channels") parsed.channels = n;
+        else if (key == "soundByte") parsed.soundByte = int(n);
+    });
+    if (ok)
+        script = parsed;
+    return ok;
 }
 
 uint32_t soundBytesPerFrame()
@@ -95,20 +88,15 @@ ZT_PLUGIN_EXPORT int previewFakeDecodes()
 
 int32_t isProject(int32_t fd)
 {
-    char head[sizeof kMagic - 1];
-    return pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) && std::memcmp(head, kMagic, sizeof head) == 0;
+    return scripted::startsWith(fd, kMagic);
 }
 
 ErrorInfo* initProject(int32_t fd, ProjectData* pd)
 {
     static ErrorInfo error;
     calls = 0;
-    if (!readScript(fd)) {
-        std::memset(&error, 0, sizeof error);
-        std::strcpy(error.message, "not a preview test file");
-        error.severity = ZT_SEVERITY_ERROR;
-        return &error;
-    }
+    if (!readScript(fd))
+        return scripted::refuse(error, "not a preview test file");
     pd->kind = KIND_ANIMATION;
     std::strcpy(pd->name, "PreviewFake");
     pd->colorSpace = script.format;

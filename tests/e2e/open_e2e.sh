@@ -7,35 +7,14 @@ zoetra="$1"
 xwin="$2"
 dlgen="$3"
 loader="$4"
-if [ -z "${DISPLAY:-}" ]; then
-    echo "no X display; skipped"
-    exit 77
-fi
-command -v xdotool > /dev/null || { echo "xdotool missing; skipped"; exit 77; }
-convert=/usr/bin/convert-im6.q16
-[ -x "$convert" ] || convert=convert
-work="$(mktemp -d)"
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work"
+source "${BASH_SOURCE%/*}/e2e_lib.sh"
+e2eSetUp xdotool
 export ZOETRA_ROOT="$work/root"
-unset ZOETRA_FAKE_FB
 mkdir -p "$work/root/modules" "$work/animations"
 cp "$loader" "$work/root/modules/" || exit 1
 frames=7
 "$dlgen" --format 1 --screens 2 --frames "$frames" "$work/animations/seven.dl" || exit 1
 
-fail() { echo "FAIL: $*"; echo "--- windows"; "$xwin" list; echo "--- stderr"; cat "$work/err"; exit 1; }
-
-# Polls `condition` (a shell command) for up to ten seconds.
-waitFor() {
-    for _ in $(seq 100); do
-        eval "$1" && return 0
-        kill -0 "$pid" 2>/dev/null || fail "the program ended early"
-        sleep 0.1
-    done
-    return 1
-}
 # The first mapped window of that name: "id x y width height name".
 window() {
     "$xwin" list | while read -r wid wx wy ww wh name; do
@@ -52,12 +31,11 @@ textLines() {
         awk -F'[(),]' 'NR > 1 { dark = ($3 + 0) > 0; if (dark && !was) n++; was = dark } END { print n + 0 }'
 }
 
-"$zoetra" > "$work/out" 2> "$work/err" &
-pid=$!
+startProgram
 
 waitFor '[ -n "$(window Zoetra)" ]' || fail "no main window"
 # The splash (485 x 335) goes after its three seconds; then the main window has the keyboard.
-waitFor '[ -z "$("$xwin" list | awk "\$4 == 485 && \$5 == 335")" ]' || fail "the splash stays"
+waitFor '[ -z "$(splashWindow)" ]' || fail "the splash stays"
 read -r id x y w h _ <<< "$(window Zoetra)"
 xdotool windowfocus --sync "$((id))" || fail "could not focus the main window"
 waitFor 'lines="$(textLines)"; [ -n "$lines" ]' || fail "no screenshot"
@@ -73,22 +51,14 @@ waitFor '[ -z "$(window "Select Project")" ]' || fail "the file dialog stays"
 
 waitFor '[ "$(textLines)" -eq $((empty + frames)) ]' ||
     fail "the frame list does not show $frames frames (text lines: $empty before, $(textLines) now)"
-[ -n "${ZOETRA_E2E_SCREENSHOT:-}" ] && "$convert" "$work/shot.xwd" "$ZOETRA_E2E_SCREENSHOT"
+keepScreenshot "$work/shot.xwd"
 
 xdotool windowfocus --sync "$((id))"
 xdotool key ctrl+w
 waitFor '[ "$(textLines)" -eq "$empty" ]' || fail "Ctrl+W left rows in the frame list ($(textLines) text lines)"
 
 "$xwin" close Zoetra || fail "could not ask the window to close"
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end after its window closed"
-wait "$pid"
-status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "exit status $status"
+endsCleanly "the program did not end after its window closed"
 [ -s "$work/err" ] && fail "the program printed on its error output"
 grep -qi "^LoaderPath=$work/animations\$" "$work/.zoetrarc" || fail "LoaderPath not written: $(cat "$work/.zoetrarc")"
 echo "ok: $frames frames listed after File > Open, none after Ctrl+W"

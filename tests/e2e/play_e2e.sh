@@ -9,26 +9,16 @@ zoetra="$1"
 xwin="$2"
 dlgen="$3"
 loader="$4"
-if [ -z "${DISPLAY:-}" ]; then
-    echo "no X display; skipped"
-    exit 77
-fi
-command -v xdotool > /dev/null || { echo "xdotool missing; skipped"; exit 77; }
-work="$(mktemp -d)"
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work"
+source "${BASH_SOURCE%/*}/e2e_lib.sh"
+e2eSetUp xdotool
 mkdir -p "$work/root/modules"
 cp "$loader" "$work/root/modules/"
 export ZOETRA_ROOT="$work/root"
 export ZOETRA_FAKE_DSP="$work/sound.raw"
-unset ZOETRA_FAKE_FB
 "$dlgen" --format 1 --screens 50 --frames 200 "$work/walk.dl" > /dev/null || { echo "FAIL: dlgen"; exit 1; }
 
-"$zoetra" > "$work/out" 2> "$work/err" &
-pid=$!
+startProgram
 
-fail() { echo "FAIL: $*"; echo "--- windows"; "$xwin" list; echo "--- stderr"; cat "$work/err"; exit 1; }
 # Waits until a window whose name matches the pattern is mapped; prints its line.
 waitWindow() {
     local line=""
@@ -91,14 +81,6 @@ children="$(ps -o pid= --ppid "$pid" | wc -l)"
 
 # File > Exit.
 keys "$mainId" ctrl+q
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "Exit did not end the program"
-wait "$pid"
-status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "exit status $status"
+endsCleanly "Exit did not end the program"
 grep -qi "^playTitlebar=2\$" "$work/.zoetrarc" || fail "frame counter mode not written: $(cat "$work/.zoetrarc")"
 echo "ok: played from Frame $first to Frame $later, closed, settings written"

@@ -7,43 +7,25 @@ zoetra="$1"
 xwin="$2"
 dlgen="$3"
 root="$4"
-if [ -z "${DISPLAY:-}" ]; then
-    echo "no X display; skipped"
-    exit 77
-fi
-command -v xdotool >/dev/null || { echo "xdotool missing; skipped"; exit 77; }
-convert=/usr/bin/convert-im6.q16
-[ -x "$convert" ] || convert=convert
-work="$(mktemp -d)"
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work"
+source "${BASH_SOURCE%/*}/e2e_lib.sh"
+e2eSetUp xdotool
 export ZOETRA_ROOT="$root"
-unset ZOETRA_FAKE_FB
+# Every wait here lasts up to 20 seconds.
+waitTenths=200
 mkdir -p "$work/out"
 # The saver the dialog shows first is the one remembered.
 printf '# Zoetra Config File\nsaverModule=GIF\n' > "$work/.zoetrarc"
 "$dlgen" --screens 3 "$work/dance.dl" || { echo "FAIL: dlgen"; exit 1; }
 
-fail() { echo "FAIL: $*"; echo "--- windows"; "$xwin" list; echo "--- stderr"; cat "$work/err"; ls -l "$work/out"; exit 1; }
+failMore() { ls -l "$work/out"; }
 windows() { "$xwin" list | wc -l; }
-# Waits until `condition` (a shell command) holds, up to 20 seconds.
-waitFor() {
-    for _ in $(seq 200); do
-        eval "$1" && return 0
-        kill -0 "$pid" 2>/dev/null || fail "the program ended early"
-        sleep 0.1
-    done
-    return 1
-}
 # Types into whatever window has the focus.
 typeText() { xdotool type --delay 20 "$1"; }
 # Without a window manager nobody hands out the focus: give it to the window mapped last (the
 # list runs bottom to top).
 focusTop() { xdotool windowfocus --sync "$("$xwin" list | tail -1 | awk '{print $1}')" 2>/dev/null; sleep 0.3; }
 
-"$zoetra" > "$work/out.log" 2> "$work/err" &
-pid=$!
+startProgram out.log
 waitFor '[ -n "$("$xwin" list | awk '"'"'$6 == "Zoetra"'"'"')" ]' || fail "no main window"
 # The splash goes after its three seconds; then the main window alone is mapped.
 waitFor '[ "$(windows)" -eq 1 ]' || fail "the splash stays"

@@ -26,6 +26,7 @@
 #include "SaveTestSupport.h"
 #include "TestInstallRoot.h"
 #include "ZTDecoder.h"
+#include "dlgen.h"
 
 namespace zt::test {
 
@@ -76,6 +77,63 @@ inline std::vector<uint32_t> savedFrames(Project& p)
     return walked;
 }
 
+// A file for the scripted frames loader: its lines, a NUL, then bytes up to `size` in all, byte
+// k of the file being k % 251 from there on.
+inline QByteArray framesScript(const std::string& lines, int size = 0)
+{
+    QByteArray bytes = QByteArrayLiteral("ZTFRAMESFAKE\n") + QByteArray::fromStdString(lines);
+    bytes.append('\0');
+    for (int k = int(bytes.size()); k < size; ++k)
+        bytes.append(char(k % 251));
+    return bytes;
+}
+
+// 1-based numbers of the selected rows, top to bottom.
+inline std::vector<int> selectedRowNumbers(QTreeWidget& list)
+{
+    std::vector<int> selected;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        if (list.topLevelItem(i)->isSelected())
+            selected.push_back(i + 1);
+    return selected;
+}
+
+inline void selectRowNumbers(QTreeWidget& list, const std::vector<int>& numbers)
+{
+    for (int n : numbers)
+        list.topLevelItem(n - 1)->setSelected(true);
+}
+
+inline std::vector<QString> columnTexts(QTreeWidget& list, int column)
+{
+    std::vector<QString> texts;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        texts.push_back(list.topLevelItem(i)->text(column));
+    return texts;
+}
+
+// The loader's record number (loaderData) of each row's frame, top to bottom; 0 for a row
+// without one.
+inline std::vector<uint32_t> rowRecordNumbers(QTreeWidget& list)
+{
+    std::vector<uint32_t> order;
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+        auto* row = dynamic_cast<FrameViewItem*>(list.topLevelItem(i));
+        order.push_back(row && row->frame() ? row->frame()->frameData()->loaderData : 0);
+    }
+    return order;
+}
+
+// The records from ProjectData.frames to the end of the chain, loop records included; the
+// walk is bounded so a cycle shows as a too-long list rather than a hang.
+inline std::vector<uint32_t> recordChain(const Project& p)
+{
+    std::vector<uint32_t> order;
+    for (FrameData* r = p.projectData.frames; r && order.size() < 1000; r = r->next)
+        order.push_back(r->loaderData);
+    return order;
+}
+
 class FramesFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ensureGuiApplication(); }
@@ -108,16 +166,7 @@ protected:
         return QFile::encodeName(path).toStdString();
     }
 
-    // A file for the scripted loader: its lines, a NUL, then bytes up to `size` in all, byte k
-    // of the file being k % 251 from there on.
-    QByteArray scriptBytes(const std::string& lines, int size = 0)
-    {
-        QByteArray bytes = QByteArrayLiteral("ZTFRAMESFAKE\n") + QByteArray::fromStdString(lines);
-        bytes.append('\0');
-        for (int k = int(bytes.size()); k < size; ++k)
-            bytes.append(char(k % 251));
-        return bytes;
-    }
+    QByteArray scriptBytes(const std::string& lines, int size = 0) { return framesScript(lines, size); }
 
     // Opens a file that must load, and lists its frames the way the main window does: numbered
     // rows for all but pictures.
@@ -141,20 +190,18 @@ protected:
 
     QTreeWidget& rows() { return window->frames; }
 
-    // 1-based numbers of the selected rows, top to bottom.
-    std::vector<int> selectedRows()
-    {
-        std::vector<int> selected;
-        for (int i = 0; i < rows().topLevelItemCount(); ++i)
-            if (rows().topLevelItem(i)->isSelected())
-                selected.push_back(i + 1);
-        return selected;
-    }
+    std::vector<int> selectedRows() { return selectedRowNumbers(rows()); }
+    void selectRows(const std::vector<int>& numbers) { selectRowNumbers(rows(), numbers); }
 
-    void selectRows(const std::vector<int>& numbers)
+    // Three frames of a DL animation from our own writer, four pictures a screen; its path, or
+    // nothing when it could not be written.
+    std::string writeThreeFrameAnimation()
     {
-        for (int n : numbers)
-            rows().topLevelItem(n - 1)->setSelected(true);
+        dlgen::Animation anim;
+        anim.format = 1;
+        anim.showAll(3);
+        const std::string path = filePath(QStringLiteral("three.dl")).toStdString();
+        return dlgen::writeFile(anim, path) ? path : std::string();
     }
 
     // The loader's record numbers (loaderData) in each order the program keeps.
@@ -172,31 +219,9 @@ protected:
             order.push_back(f->frameData()->loaderData);
         return order;
     }
-    // The records from ProjectData.frames to the end of the chain, loop records included; the
-    // walk is bounded so a cycle shows as a too-long list rather than a hang.
-    static std::vector<uint32_t> recordOrder(Project& p)
-    {
-        std::vector<uint32_t> order;
-        for (FrameData* r = p.projectData.frames; r && order.size() < 1000; r = r->next)
-            order.push_back(r->loaderData);
-        return order;
-    }
-    std::vector<uint32_t> rowOrder()
-    {
-        std::vector<uint32_t> order;
-        for (int i = 0; i < rows().topLevelItemCount(); ++i) {
-            auto* row = dynamic_cast<FrameViewItem*>(rows().topLevelItem(i));
-            order.push_back(row && row->frame() ? row->frame()->frameData()->loaderData : 0);
-        }
-        return order;
-    }
-    std::vector<QString> rowTexts(int column)
-    {
-        std::vector<QString> texts;
-        for (int i = 0; i < rows().topLevelItemCount(); ++i)
-            texts.push_back(rows().topLevelItem(i)->text(column));
-        return texts;
-    }
+    static std::vector<uint32_t> recordOrder(Project& p) { return recordChain(p); }
+    std::vector<uint32_t> rowOrder() { return rowRecordNumbers(rows()); }
+    std::vector<QString> rowTexts(int column) { return columnTexts(rows(), column); }
 
     static std::unique_ptr<ZTDecoder> decoderFor(Project& p)
     {

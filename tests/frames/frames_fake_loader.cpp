@@ -10,6 +10,8 @@
 // setTimecode calls are appended to the file named by `log`.
 #include <zoetra/plugin_api.h>
 
+#include "ScriptedLoader.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,9 @@
 #include <vector>
 
 namespace {
+
+namespace scripted = zt::test::scripted;
+using scripted::at;
 
 constexpr char kMagic[] = "ZTFRAMESFAKE\n";
 constexpr size_t kMaxScript = 1 << 20;
@@ -38,66 +43,33 @@ Script script;
 uint32_t calls = 0;
 DisplayData* target = nullptr;
 
-std::vector<uint32_t> numberList(const std::string& text)
-{
-    std::vector<uint32_t> values;
-    const char* p = text.c_str();
-    while (*p) {
-        char* end = nullptr;
-        values.push_back(uint32_t(std::strtoul(p, &end, 0)));
-        if (end == p)
-            break;
-        p = (*end == ',') ? end + 1 : end;
-    }
-    return values;
-}
-
-uint32_t at(const std::vector<uint32_t>& list, uint32_t index, uint32_t otherwise)
-{
-    return index < list.size() ? list[index] : otherwise;
-}
-
 bool readScript(int fd)
 {
-    std::string text(kMaxScript, '\0');
-    const ssize_t got = pread(fd, text.data(), text.size(), 0);
-    if (got < ssize_t(sizeof kMagic - 1))
-        return false;
-    text.resize(size_t(got));
+    // The settings end at the first NUL byte; the data the records point at follows it.
+    std::string text = scripted::readHead(fd, kMaxScript);
     text.resize(std::strlen(text.c_str()));
-    if (text.compare(0, sizeof kMagic - 1, kMagic) != 0)
-        return false;
-
-    script = Script{};
-    size_t pos = sizeof kMagic - 1;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    Script parsed;
+    const bool ok = scripted::forEachSetting(text, kMagic, [&parsed](const std::string& key, const std::string& value) {
         const unsigned long number = std::strtoul(value.c_str(), nullptr, 0);
-        if (key == "kind") script.kind = int32_t(number);
-        else if (key == "flags") script.flags = uint32_t(number);
-        else if (key == "frames") script.frames = uint32_t(number);
-        else if (key == "loopFrames") script.loopFrames = int32_t(number);
-        else if (key == "readBufferSize") script.readBufferSize = uint32_t(number);
-        else if (key == "globalTimecode") script.globalTimecode = uint32_t(number);
-        else if (key == "sizes") script.sizes = numberList(value);
-        else if (key == "offsets") script.offsets = numberList(value);
-        else if (key == "extraSizes") script.extraSizes = numberList(value);
-        else if (key == "extraOffsets") script.extraOffsets = numberList(value);
-        else if (key == "codecs") script.codecs = numberList(value);
-        else if (key == "timecodes") script.timecodes = numberList(value);
-        else if (key == "keys") script.keys = numberList(value);
-        else if (key == "codecTable") script.codecTable = value;
-        else if (key == "log") script.log = value;
-    }
-    return true;
+        if (key == "kind") parsed.kind = int32_t(number);
+        else if (key == "flags") parsed.flags = uint32_t(number);
+        else if (key == "frames") parsed.frames = uint32_t(number);
+        else if (key == "loopFrames") parsed.loopFrames = int32_t(number);
+        else if (key == "readBufferSize") parsed.readBufferSize = uint32_t(number);
+        else if (key == "globalTimecode") parsed.globalTimecode = uint32_t(number);
+        else if (key == "sizes") parsed.sizes = scripted::numberList(value);
+        else if (key == "offsets") parsed.offsets = scripted::numberList(value);
+        else if (key == "extraSizes") parsed.extraSizes = scripted::numberList(value);
+        else if (key == "extraOffsets") parsed.extraOffsets = scripted::numberList(value);
+        else if (key == "codecs") parsed.codecs = scripted::numberList(value);
+        else if (key == "timecodes") parsed.timecodes = scripted::numberList(value);
+        else if (key == "keys") parsed.keys = scripted::numberList(value);
+        else if (key == "codecTable") parsed.codecTable = value;
+        else if (key == "log") parsed.log = value;
+    });
+    if (ok)
+        script = parsed;
+    return ok;
 }
 
 // The codec table in one block the host frees with the project: entries, then the names.
@@ -155,20 +127,15 @@ extern "C" {
 
 int32_t isProject(int32_t fd)
 {
-    char head[sizeof kMagic - 1];
-    return pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) && std::memcmp(head, kMagic, sizeof head) == 0;
+    return scripted::startsWith(fd, kMagic);
 }
 
 ErrorInfo* initProject(int32_t fd, ProjectData* pd)
 {
     static ErrorInfo error;
     calls = 0;
-    if (!readScript(fd)) {
-        std::memset(&error, 0, sizeof error);
-        std::snprintf(error.message, sizeof error.message, "unreadable script");
-        error.severity = ZT_SEVERITY_ERROR;
-        return &error;
-    }
+    if (!readScript(fd))
+        return scripted::refuse(error, "unreadable script");
     pd->kind = script.kind;
     pd->flags = script.flags;
     std::snprintf(pd->name, sizeof pd->name, "Frames");
@@ -215,9 +182,7 @@ void decodeFrame(FrameData* frame)
 {
     if (!target || !target->pixels)
         return;
-    const int value = frame->data ? *static_cast<const uint8_t*>(frame->data) : int(frame->loaderData & 0xFF);
-    for (uint32_t y = 0; y < target->height; ++y)
-        std::memset(target->pixels + size_t(y) * target->bytesPerLine, value, target->bytesPerLine);
+    scripted::fillPicture(target, frame->data ? *static_cast<const uint8_t*>(frame->data) : int(frame->loaderData & 0xFF));
 }
 
 int32_t decodeAudio(int32_t, FrameData*, uint8_t*)

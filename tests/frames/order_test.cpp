@@ -269,11 +269,8 @@ TEST_F(OrderFixture, RemovingEveryFrameLeavesAnEmptyProject)
 // Frames that build on earlier ones must all stay in their order: a DL animation.
 TEST_F(OrderFixture, DeltaFramesAreNeitherSortedNorRemoved)
 {
-    dlgen::Animation anim;
-    anim.format = 1;
-    anim.showAll(3);
-    const std::string path = filePath(QStringLiteral("three.dl")).toStdString();
-    ASSERT_TRUE(dlgen::writeFile(anim, path));
+    const std::string path = writeThreeFrameAnimation();
+    ASSERT_FALSE(path.empty());
     auto project = openFile(path);
     ASSERT_TRUE(project->projectData.flags & DELTA_FRAMES);
     const Order before = chainOrder(*project);

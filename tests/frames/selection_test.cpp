@@ -127,11 +127,8 @@ TEST_F(SelectionOrderTest, ProjectWithoutCodecTableOffersNothing)
 // The delivered DL loader names its codecs; its frames are all uncompressed.
 TEST_F(SelectionOrderTest, DLAnimationSelectsByItsCodec)
 {
-    dlgen::Animation anim;
-    anim.format = 1;
-    anim.showAll(3);
-    const std::string path = filePath(QStringLiteral("three.dl")).toStdString();
-    ASSERT_TRUE(dlgen::writeFile(anim, path));
+    const std::string path = writeThreeFrameAnimation();
+    ASSERT_FALSE(path.empty());
     auto project = openFile(path);
     EXPECT_EQ(FrameCommands::codecNames(project->projectData), (QStringList{"Uncompressed", "Dummy"}));
 

@@ -74,11 +74,8 @@ TEST_F(TimecodeTest, LocalTimeWithoutSelectionChangesNothing)
 // The DL loader has no timecode entry: the frames change all the same.
 TEST_F(TimecodeTest, LoaderWithoutTimecodeEntry)
 {
-    dlgen::Animation anim;
-    anim.format = 1;
-    anim.showAll(3);
-    const std::string path = filePath(QStringLiteral("three.dl")).toStdString();
-    ASSERT_TRUE(dlgen::writeFile(anim, path));
+    const std::string path = writeThreeFrameAnimation();
+    ASSERT_FALSE(path.empty());
     auto project = openFile(path);
     ASSERT_EQ(project->loaderSetTimecode, nullptr);
     FrameCommands(*project, &rows()).setGlobalTimecode(1500);

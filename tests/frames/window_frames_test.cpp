@@ -61,13 +61,9 @@ protected:
     // Opens a file of the scripted frames loader through the window, as File > Open does.
     Project* open(const std::string& lines, const QString& name = QStringLiteral("clip.fr"), int size = 0)
     {
-        QByteArray bytes = QByteArrayLiteral("ZTFRAMESFAKE\n") + QByteArray::fromStdString(lines);
-        bytes.append('\0');
-        for (int k = int(bytes.size()); k < size; ++k)
-            bytes.append(char(k % 251));
         QFile f(filePath(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
+        f.write(framesScript(lines, size));
         f.close();
         window->loadProject(QFile::encodeName(filePath(name)).constData(), false);
         Project* p = window->currentProject();
@@ -79,46 +75,11 @@ protected:
 
     QTreeWidget& rows() { return *window->frameView(); }
 
-    std::vector<int> selectedRows()
-    {
-        std::vector<int> selected;
-        for (int i = 0; i < rows().topLevelItemCount(); ++i)
-            if (rows().topLevelItem(i)->isSelected())
-                selected.push_back(i + 1);
-        return selected;
-    }
-
-    void selectRows(const std::vector<int>& numbers)
-    {
-        for (int n : numbers)
-            rows().topLevelItem(n - 1)->setSelected(true);
-    }
-
-    std::vector<QString> column(int c)
-    {
-        std::vector<QString> texts;
-        for (int i = 0; i < rows().topLevelItemCount(); ++i)
-            texts.push_back(rows().topLevelItem(i)->text(c));
-        return texts;
-    }
-
-    std::vector<uint32_t> chain(Project* p)
-    {
-        std::vector<uint32_t> order;
-        for (FrameData* r = p->projectData.frames; r && order.size() < 1000; r = r->next)
-            order.push_back(r->loaderData);
-        return order;
-    }
-
-    std::vector<uint32_t> rowRecords()
-    {
-        std::vector<uint32_t> order;
-        for (int i = 0; i < rows().topLevelItemCount(); ++i) {
-            auto* row = dynamic_cast<FrameViewItem*>(rows().topLevelItem(i));
-            order.push_back(row && row->frame() ? row->frame()->frameData()->loaderData : 0);
-        }
-        return order;
-    }
+    std::vector<int> selectedRows() { return selectedRowNumbers(rows()); }
+    void selectRows(const std::vector<int>& numbers) { selectRowNumbers(rows(), numbers); }
+    std::vector<QString> column(int c) { return columnTexts(rows(), c); }
+    std::vector<uint32_t> chain(Project* p) { return recordChain(*p); }
+    std::vector<uint32_t> rowRecords() { return rowRecordNumbers(rows()); }
 
     // The record the preview decodes for frame n, read from the picture the scripted loader
     // filled with the record's number.

@@ -79,6 +79,26 @@ int countOf(const std::vector<std::string>& lines, const std::string& what)
     return int(std::count(lines.begin(), lines.end(), what));
 }
 
+// The screen's bytes after `picture` is shown once at its own size on `screen`.
+void showOnce(const std::string& screen, PictureProject& project, const std::vector<uint8_t>& picture,
+              std::vector<uint8_t>& bytes)
+{
+    ProbedFrameBuffer fb(screen);
+    ZTFullScreen fs(project.data());
+    ASSERT_TRUE(fs.initialize(2, 2));
+    fs.displayimage(picture.data());
+    bytes = fb.buffer.snapshot();
+    fs.close();
+}
+
+// The first `visible` bytes of a banked screen are those of the linear one.
+void expectSameScreen(const std::vector<uint8_t>& linear, const std::vector<uint8_t>& banked, size_t visible)
+{
+    ASSERT_GE(linear.size(), visible);
+    ASSERT_GE(banked.size(), visible);
+    EXPECT_TRUE(std::equal(linear.begin(), linear.begin() + visible, banked.begin()));
+}
+
 // Real processes whose waits report the child's status.
 class StatusProcess : public zt::platform::SystemProcess {
 public:
@@ -182,14 +202,7 @@ TEST(FullScreenDisplay, BankedHardwareShowsWhatLinearHardwareShows)
             picture[size_t(y * 640 + x)] = uint8_t(x * 7 + y);
     const std::string screen = "depth=16,width=640,height=480,line=640,ram=1024";
     std::vector<uint8_t> linear;
-    {
-        ProbedFrameBuffer fb(screen);
-        ZTFullScreen fs(project.data());
-        ASSERT_TRUE(fs.initialize(2, 2));
-        fs.displayimage(picture.data());
-        linear = fb.buffer.snapshot();
-        fs.close();
-    }
+    ASSERT_NO_FATAL_FAILURE(showOnce(screen, project, picture, linear));
     QTemporaryDir dir;
     const QString log = dir.filePath("fb.log");
     ProbedFrameBuffer fb(screen + ",bank=65536", log.toStdString());
@@ -200,9 +213,7 @@ TEST(FullScreenDisplay, BankedHardwareShowsWhatLinearHardwareShows)
     fs.displayimage(picture.data());
     const auto banked = fb.buffer.snapshot();
     const size_t visible = 640 * 480 * 2;
-    ASSERT_GE(linear.size(), visible);
-    ASSERT_GE(banked.size(), visible);
-    EXPECT_TRUE(std::equal(linear.begin(), linear.begin() + visible, banked.begin()));
+    ASSERT_NO_FATAL_FAILURE(expectSameScreen(linear, banked, visible));
     EXPECT_NE(linear[65280], 0); // the split row holds the picture, not the cleared screen
     // Each bank is selected once, in order, as the rows reach it.
     std::vector<std::string> pages;
@@ -226,14 +237,7 @@ TEST(FullScreenDisplay, ARowLongerThanTwoBanksGoesOnThroughTheBanksAfterIt)
         picture[i] = uint8_t(i * 13 + 1);
     const std::string screen = "depth=32,width=2560,height=2,line=2560,ram=32";
     std::vector<uint8_t> linear;
-    {
-        ProbedFrameBuffer fb(screen);
-        ZTFullScreen fs(project.data());
-        ASSERT_TRUE(fs.initialize(2, 2));
-        fs.displayimage(picture.data());
-        linear = fb.buffer.snapshot();
-        fs.close();
-    }
+    ASSERT_NO_FATAL_FAILURE(showOnce(screen, project, picture, linear));
     ProbedFrameBuffer fb(screen + ",bank=4096");
     ASSERT_TRUE(fb.env.banked);
     ZTFullScreen fs(project.data());
@@ -241,9 +245,7 @@ TEST(FullScreenDisplay, ARowLongerThanTwoBanksGoesOnThroughTheBanksAfterIt)
     fs.displayimage(picture.data());
     const auto banked = fb.buffer.snapshot();
     const size_t visible = 2560 * 2 * 4;
-    ASSERT_GE(linear.size(), visible);
-    ASSERT_GE(banked.size(), visible);
-    EXPECT_TRUE(std::equal(linear.begin(), linear.begin() + visible, banked.begin()));
+    ASSERT_NO_FATAL_FAILURE(expectSameScreen(linear, banked, visible));
     // Pixel 2048 of row 0 (byte 8192, the start of bank 2) in the screen's blue-green-red order.
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(banked[8192 + size_t(i)], picture[2048 * 3 + size_t(i)]);

@@ -3,6 +3,8 @@
 // produce every case the host must survive, including the ones no honest file would give.
 #include <zoetra/plugin_api.h>
 
+#include "ScriptedLoader.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+namespace scripted = zt::test::scripted;
 
 constexpr char kMagic[] = "ZTPROJFAKE\n";
 constexpr size_t kMaxScript = 1 << 20;
@@ -43,69 +47,35 @@ ErrorInfo error;
 uint32_t calls = 0;
 DisplayData* target = nullptr;
 
-std::vector<uint32_t> numberList(const std::string& text)
-{
-    std::vector<uint32_t> values;
-    const char* p = text.c_str();
-    while (*p) {
-        char* end = nullptr;
-        values.push_back(uint32_t(std::strtoul(p, &end, 10)));
-        if (end == p)
-            break;
-        p = (*end == ',') ? end + 1 : end;
-    }
-    return values;
-}
-
 bool readScript(int fd)
 {
-    std::string text;
-    char chunk[4096];
-    off_t at = 0;
-    while (text.size() < kMaxScript) {
-        const ssize_t got = pread(fd, chunk, sizeof chunk, at);
-        if (got <= 0)
-            break;
-        text.append(chunk, size_t(got));
-        at += got;
-    }
-    if (text.compare(0, sizeof kMagic - 1, kMagic) != 0)
-        return false;
-
-    script = Script{};
-    size_t pos = sizeof kMagic - 1;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    Script parsed;
+    const bool ok = scripted::forEachSetting(scripted::readHead(fd, kMaxScript), kMagic,
+                                             [&parsed](const std::string& key, const std::string& value) {
         const long number = std::strtol(value.c_str(), nullptr, 0);
-        if (key == "kind") script.kind = int32_t(number);
-        else if (key == "name") script.name = value;
-        else if (key == "frameCount") script.frameCount = uint32_t(number);
-        else if (key == "loopFrames") script.loopFrames = int32_t(number);
-        else if (key == "records") script.records = uint32_t(number);
-        else if (key == "last") script.last = int32_t(number);
-        else if (key == "fileSize") script.fileSize = uint32_t(number);
-        else if (key == "positions") script.positions = numberList(value);
-        else if (key == "readBufferSize") script.readBufferSize = uint32_t(number);
-        else if (key == "globalTimecode") script.globalTimecode = uint32_t(number);
-        else if (key == "severity") script.severity = int32_t(number);
-        else if (key == "data") script.data = int32_t(number);
-        else if (key == "message") script.message = value;
-        else if (key == "messageFill") script.messageFill = size_t(number);
-        else if (key == "nameFill") script.nameFill = size_t(number);
-        else if (key == "alloc") script.allocations = int(number);
-        else if (key == "width") script.width = uint16_t(number);
-        else if (key == "height") script.height = uint16_t(number);
-        else if (key == "timecode") script.timecode = uint32_t(number);
-    }
-    return true;
+        if (key == "kind") parsed.kind = int32_t(number);
+        else if (key == "name") parsed.name = value;
+        else if (key == "frameCount") parsed.frameCount = uint32_t(number);
+        else if (key == "loopFrames") parsed.loopFrames = int32_t(number);
+        else if (key == "records") parsed.records = uint32_t(number);
+        else if (key == "last") parsed.last = int32_t(number);
+        else if (key == "fileSize") parsed.fileSize = uint32_t(number);
+        else if (key == "positions") parsed.positions = scripted::numberList(value, 10);
+        else if (key == "readBufferSize") parsed.readBufferSize = uint32_t(number);
+        else if (key == "globalTimecode") parsed.globalTimecode = uint32_t(number);
+        else if (key == "severity") parsed.severity = int32_t(number);
+        else if (key == "data") parsed.data = int32_t(number);
+        else if (key == "message") parsed.message = value;
+        else if (key == "messageFill") parsed.messageFill = size_t(number);
+        else if (key == "nameFill") parsed.nameFill = size_t(number);
+        else if (key == "alloc") parsed.allocations = int(number);
+        else if (key == "width") parsed.width = uint16_t(number);
+        else if (key == "height") parsed.height = uint16_t(number);
+        else if (key == "timecode") parsed.timecode = uint32_t(number);
+    });
+    if (ok)
+        script = parsed;
+    return ok;
 }
 
 } // namespace
@@ -114,19 +84,14 @@ extern "C" {
 
 int32_t isProject(int32_t fd)
 {
-    char head[sizeof kMagic - 1];
-    return pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) && std::memcmp(head, kMagic, sizeof head) == 0;
+    return scripted::startsWith(fd, kMagic);
 }
 
 ErrorInfo* initProject(int32_t fd, ProjectData* pd)
 {
     calls = 0;
-    if (!readScript(fd)) {
-        std::memset(&error, 0, sizeof error);
-        std::snprintf(error.message, sizeof error.message, "unreadable script");
-        error.severity = ZT_SEVERITY_ERROR;
-        return &error;
-    }
+    if (!readScript(fd))
+        return scripted::refuse(error, "unreadable script");
     pd->kind = script.kind;
     if (script.nameFill)
         std::memset(pd->name, 'N', std::min(script.nameFill, sizeof pd->name));
@@ -184,11 +149,7 @@ void initDecodeFrame(int32_t, ProjectData*, DisplayData* picture)
 // Every pixel of the picture holds the low byte of the record's call number.
 void decodeFrame(FrameData* frame)
 {
-    if (!target || !target->pixels)
-        return;
-    for (uint32_t y = 0; y < target->height; ++y)
-        std::memset(target->pixels + size_t(y) * target->bytesPerLine, int(frame->loaderData & 0xFF),
-                    target->bytesPerLine);
+    scripted::fillPicture(target, int(frame->loaderData & 0xFF));
 }
 
 int32_t decodeAudio(int32_t, FrameData*, uint8_t*)

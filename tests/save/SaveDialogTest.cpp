@@ -89,15 +89,6 @@ protected:
         return out;
     }
 
-    static Lines encodes(const Lines& log)
-    {
-        Lines out;
-        for (const std::string& l : log)
-            if (l.rfind("encode", 0) == 0)
-                out.push_back(l);
-        return out;
-    }
-
     QTemporaryDir files;
     std::unique_ptr<zt::test::TestInstallRoot> root;
     std::unique_ptr<zt::test::ProjectTestWindow> window;

@@ -41,16 +41,6 @@ protected:
         return r;
     }
 
-    // The encode lines only ("encode ..."), the rest of the log dropped.
-    static Lines encodes(const Lines& log)
-    {
-        Lines out;
-        for (const std::string& l : log)
-            if (l.rfind("encode", 0) == 0)
-                out.push_back(l);
-        return out;
-    }
-
     LogSaver saver;
     RecordedBoxes boxes;
     RecordingView view;

@@ -54,6 +54,16 @@ public:
     std::function<void()> onEvents;
 };
 
+// The encode lines of a saver's log ("encode ..."), the rest dropped.
+inline std::vector<std::string> encodes(const std::vector<std::string>& log)
+{
+    std::vector<std::string> out;
+    for (const std::string& l : log)
+        if (l.rfind("encode", 0) == 0)
+            out.push_back(l);
+    return out;
+}
+
 // The logging saver of the test tree, with its test-only functions.
 class LogSaver {
 public:

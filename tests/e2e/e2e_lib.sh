@@ -1,0 +1,74 @@
+# Sourced by the end-to-end scripts once they have set `zoetra` and `xwin`: a scratch home, the
+# program started and ended, waiting on conditions, and the failure report.
+
+# Skips the script (exit 77, as CTest expects) without an X display, or without xdotool when
+# the script drives the keyboard ("xdotool" as the argument); then makes the scratch home
+# `work`, removed on exit with a still running program killed, and finds ImageMagick's convert.
+e2eSetUp() {
+    if [ -z "${DISPLAY:-}" ]; then
+        echo "no X display; skipped"
+        exit 77
+    fi
+    if [ "${1:-}" = xdotool ]; then
+        command -v xdotool > /dev/null || { echo "xdotool missing; skipped"; exit 77; }
+    fi
+    convert=/usr/bin/convert-im6.q16
+    [ -x "$convert" ] || convert=convert
+    work="$(mktemp -d)"
+    pid=""
+    trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+    export HOME="$work"
+    unset ZOETRA_FAKE_FB
+}
+
+# Reports the failure with the windows on the screen and the program's error output; a script
+# may define `failMore` to add what it knows.
+fail() {
+    echo "FAIL: $*"
+    echo "--- windows"
+    "$xwin" list
+    echo "--- stderr"
+    cat "$work/err"
+    [ "$(type -t failMore)" = function ] && failMore
+    exit 1
+}
+
+# Starts the program with its output in $work/<name> (default "out") and its errors in $work/err.
+startProgram() {
+    "$zoetra" > "$work/${1:-out}" 2> "$work/err" &
+    pid=$!
+}
+
+# Polls `condition` (a shell command) every tenth of a second, `tenths` times (default
+# $waitTenths, else 100); a program that has ended fails the script at once.
+waitFor() {
+    for _ in $(seq "${2:-${waitTenths:-100}}"); do
+        eval "$1" && return 0
+        kill -0 "$pid" 2>/dev/null || fail "the program ended early"
+        sleep 0.1
+    done
+    return 1
+}
+
+# The splash's window, 485 x 335, while it is mapped.
+splashWindow() { "$xwin" list | awk '$4 == 485 && $5 == 335'; }
+
+# After the program was asked to end: it ends within ten seconds (else fails with `message`)
+# and with status 0.
+endsCleanly() {
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "$1"
+    wait "$pid"
+    local status=$?
+    pid=""
+    [ "$status" -eq 0 ] || fail "exit status $status"
+}
+
+# Keeps the screenshot where ZOETRA_E2E_SCREENSHOT says, if it says.
+keepScreenshot() {
+    [ -n "${ZOETRA_E2E_SCREENSHOT:-}" ] && "$convert" "$1" "$ZOETRA_E2E_SCREENSHOT"
+    return 0
+}
