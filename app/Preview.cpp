@@ -341,6 +341,9 @@ void Preview::updateSlider()
 {
     const QSignalBlocker blocker(previewSlider);
     previewSlider->setValue(sliderValue);
+    // The handle now stands on the shown frame, whoever asked for it: moving it back to where
+    // it was last dragged must show that frame again.
+    lastSliderValue = sliderValue;
 }
 
 void Preview::updateText()

@@ -304,6 +304,32 @@ TEST_F(PreviewTest, SliderShowsItsFrameAndSelectsItsRowOnce)
     EXPECT_EQ(list->currentItem(), row(p, 17));
 }
 
+TEST_F(PreviewTest, SliderMovedBackAfterAListClickShowsItsFrame)
+{
+    // The handle is dragged (or not at all), a row of the list is clicked, and the handle is
+    // dragged back to where it was: the panel must follow the handle again.
+    struct Case {
+        int dragged; // 0: the handle was never moved
+        int clicked;
+        int back;
+    };
+    const Case cases[] = {{0, 8, 1}, {17, 5, 17}, {17, 5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.dragged << " " << c.clicked << " " << c.back);
+        load("width=8\nheight=8\nframes=30\ntimecode=40\n");
+        QSlider* slider = panel->slider();
+        if (c.dragged)
+            slider->setValue(c.dragged);
+        panel->setFrame(c.clicked, false);
+        ASSERT_EQ(slider->value(), c.clicked);
+        slider->setValue(c.back);
+        EXPECT_EQ(panel->shownFrame(), c.back);
+        EXPECT_EQ(panel->frameLabel()->text(), QString::number(c.back));
+        EXPECT_EQ(slider->value(), c.back);
+        projects.clear();
+    }
+}
+
 TEST_F(PreviewTest, FrameNumbersOutsideTheProjectChangeNothing)
 {
     load("width=8\nheight=8\nframes=10\n");
