@@ -263,6 +263,59 @@ TEST_F(PreviewTest, LabelsShowTheirWholeText)
     EXPECT_LE(std::abs(row.left() - (panel->width() - 1 - row.right())), 1) << "the row stays centred";
 }
 
+TEST_F(PreviewTest, LabelRowFollowsTheFontAndTheLanguage)
+{
+    // The Font command changes the font of every widget and the language switch the texts:
+    // the row's labels must still show all of their texts, in the language chosen.
+    const QFont font = QApplication::font();
+    struct Restore {
+        QFont font;
+        QFont windowFont;
+        ZoetraWindow* window;
+        ~Restore()
+        {
+            window->languageEnglish();
+            QApplication::setFont(font);
+            window->setFont(windowFont);
+        }
+    } restore{font, window->font(), window.get()};
+
+    load("width=64\nheight=48\nframes=10\ntimecode=40\n");
+    panel->setFrame(4, false);
+    auto texts = [&] {
+        QStringList shown;
+        for (QLabel* label : panel->labelRow()->findChildren<QLabel*>())
+            shown << label->text();
+        return shown;
+    };
+    auto whole = [&] {
+        for (QLabel* label : panel->labelRow()->findChildren<QLabel*>())
+            if (label->width() < label->sizeHint().width())
+                return false;
+        const QRect row = panel->labelRow()->geometry();
+        return row.left() >= 0 && row.right() <= panel->width() - 1;
+    };
+    ASSERT_TRUE(whole());
+
+    // As the Font command sets it: for the application and for the window, whose font came
+    // from the settings.
+    QFont larger = window->font();
+    larger.setPointSize(std::max(larger.pointSize(), 8) * 2);
+    QApplication::setFont(larger);
+    window->setFont(larger);
+    EXPECT_TRUE(apptest::waitFor(whole, 2000)) << "a label of the row is cut off in the larger font";
+
+    window->languageGerman();
+    EXPECT_TRUE(texts().contains("Bild:")) << texts().join(' ').toStdString();
+    EXPECT_TRUE(texts().contains("Position:"));
+    EXPECT_FALSE(texts().contains("Frame:"));
+    EXPECT_TRUE(whole());
+
+    window->languageEnglish();
+    EXPECT_TRUE(texts().contains("Frame:")) << texts().join(' ').toStdString();
+    EXPECT_TRUE(whole());
+}
+
 TEST_F(PreviewTest, MainWindowGivesTheLogoItsOwnSize)
 {
     // A main window as the program first opens it, without sizes the user gave the splitter.
