@@ -470,8 +470,13 @@ int FrameCommands::removeSelected(Rows rows)
                     doomed.push_back(f);
         }
     }
-    if (doomed.empty())
+    if (doomed.empty()) {
+        // Even with nothing taken the project counts as changed, so the window makes its rows
+        // again as after any removal: the row the preview marks as it shows frame 1 must not
+        // stay selected for the next removal.
+        markChanged();
         return int(project.projectData.frameCount);
+    }
 
     std::vector<Frame*> kept;
     {
@@ -542,7 +547,14 @@ void FrameCommands::setLocalTimecodes(uint32_t milliseconds)
 
 int FrameCommands::toggleCache(Project& project)
 {
-    return project.projectData.cached ? uncache(project) : cache(project);
+    if (project.projectData.cached)
+        return uncache(project);
+    // The project list's popup offers the command for every project, but only a loader that
+    // says so reads its frames from memory: any other would lose its read buffer and decode
+    // nothing, and previews and saves would show stale pictures.
+    if (!(project.projectData.flags & CACHEABLE))
+        return 1;
+    return cache(project);
 }
 
 } // namespace zt

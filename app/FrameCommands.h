@@ -93,7 +93,7 @@ public:
 
     // Takes the project into memory or back out of it. 0 when done; 1 when a block could not be
     // held or read, with the blocks so far kept: calling it again then returns to the uncached
-    // state.
+    // state. A project whose loader is not CACHEABLE stays as it is, with result 1.
     static int toggleCache(Project& project);
 
 private:

@@ -89,7 +89,8 @@ ModuleInfoDialog::ModuleInfoDialog(QWidget* parent, int kind)
     modulesRow->addWidget(modulesCaption, 0, Qt::AlignTop);
     moduleList = new QListWidget(this);
     moduleList->setMinimumWidth(50);
-    modulesRow->addWidget(moduleList, 2, Qt::AlignCenter);
+    // No alignment: an aligned widget stays at its preferred size; the lists fill their places.
+    modulesRow->addWidget(moduleList, 2);
 
     // The placeholders only give the value labels their minimum sizes.
     auto* grid = new QGridLayout();
@@ -133,7 +134,7 @@ ModuleInfoDialog::ModuleInfoDialog(QWidget* parent, int kind)
     right->addWidget(codecsCaption, 0, Qt::AlignTop);
     codecList = new QListWidget(this);
     codecList->setMinimumWidth(200);
-    right->addWidget(codecList, 2, Qt::AlignCenter);
+    right->addWidget(codecList, 2);
 
     connect(moduleList, &QListWidget::currentRowChanged, this, &ModuleInfoDialog::slotModuleSelected);
     top->activate();

@@ -393,17 +393,9 @@ void Preview::retranslate()
     refitLabels();
 }
 
-void Preview::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    // The labels learn of a new font in their own turn: measure them once all have.
-    if (event->type() == QEvent::FontChange)
-        QMetaObject::invokeMethod(this, &Preview::refitLabels, Qt::QueuedConnection);
-}
-
 void Preview::refitLabels()
 {
-    // Sized for another font or language, the labels would cut their texts off or leave gaps.
+    // Sized for the texts of the other language, the labels would cut theirs off or leave gaps.
     for (QLabel* label : {frameCaption, frameText, positionCaption, positionText})
         label->setMinimumSize(label->sizeHint());
     QResizeEvent event(size(), size());
@@ -529,6 +521,18 @@ void Preview::mousePressEvent(QMouseEvent* event)
     // Without a project there is nothing to save.
     if (shownProject)
         popup->exec(event->globalPosition().toPoint());
+}
+
+void Preview::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::FontChange)
+        return;
+    // The labels were sized for the font they were made with; a new font (the Font command)
+    // sizes them again, or their texts would be cut off.
+    for (QLabel* label : labels->findChildren<QLabel*>())
+        label->setMinimumSize(label->sizeHint());
+    resizeEvent(nullptr);
 }
 
 void Preview::resizeEvent(QResizeEvent*)

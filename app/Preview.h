@@ -117,7 +117,7 @@ private:
     // Grows the frame and position labels to their texts, and the label row with them.
     void fitLabels();
     uint32_t positionBefore(int frame) const;
-    // Sizes every label of the row to its text as it is now drawn, and lays the panel out again.
+    // Sizes every label of the row to its text, and lays the panel out again.
     void refitLabels();
 
     QLabel* frameCaption = nullptr;

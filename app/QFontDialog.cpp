@@ -60,12 +60,15 @@ QComboBox* placedCombo(QWidget* parent, const char* name, int x, int y, QComboBo
 
 // Return in a box's text field reports the typed text exactly once, whether the box holds it
 // or not (the toolkit's own handling reports a held entry twice and a new one under NoInsert
-// not at all). A box that inserts adds a new text at the bottom first.
+// not at all). A box that inserts adds a new text at the bottom first. The key is taken here,
+// so it never goes on to the dialog and ends it. A user's key reaches the box itself (the text
+// field hands its focus to the box), so both are watched.
 class ReturnInBox : public QObject {
 public:
     ReturnInBox(QComboBox* box, QFontDialog* dialog, void (QFontDialog::*slot)(const QString&))
         : QObject(box), box(box), dialog(dialog), slot(slot)
     {
+        box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
     }
 
@@ -160,10 +163,13 @@ QFontDialog::QFontDialog(QWidget* parent, const char* name, bool modal, const QS
     connect(styleBox, &QComboBox::textActivated, this, &QFontDialog::style_chosen_slot);
     reportTypedText(styleBox, this, &QFontDialog::style_chosen_slot);
 
+    // No default button: Return elsewhere in the dialog must not end it.
     cancelButton = new QPushButton(localText(191), this);
+    cancelButton->setAutoDefault(false);
     cancelButton->setGeometry(115, 300, 80, 25);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     okButton = new QPushButton(localText(190), this);
+    okButton->setAutoDefault(false);
     okButton->setGeometry(15, 300, 80, 25);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -379,7 +379,8 @@ SaveLoop::Result SaveLoop::save(const SaveModule& m, const SaveRequest& req)
 
     audio.reset();
     audioBuffer.clear();
-    if (info.hasAudio && source.data->hasAudio) {
+    const bool soundRun = info.hasAudio && source.data->hasAudio;
+    if (soundRun) {
         targetData.samplesPerSecond = source.data->samplesPerSecond;
         targetData.bitsPerSample = source.data->bitsPerSample;
         targetData.channels = source.data->channels;
@@ -489,8 +490,10 @@ SaveLoop::Result SaveLoop::save(const SaveModule& m, const SaveRequest& req)
         noteLoopFrame(row);
         if (!stopRequested) {
             FrameData copy = frameCopyOf(row);
-            if (audio) {
-                if ((k - 1) % 5 == 0) {
+            // A run with sound hands over only what was gathered: when the sound could not be
+            // read, no frame carries the loader's own sound fields either.
+            if (soundRun) {
+                if (audio && (k - 1) % 5 == 0) {
                     bufferAudioForFrame(k == 1 ? 10 : 5, frameTotal, copy);
                 } else {
                     copy.audioSize = 0;

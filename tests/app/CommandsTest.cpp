@@ -274,6 +274,34 @@ TEST_F(CommandsTest, FontAcceptedReachesTheApplicationAndTheStore)
     QApplication::setFont(before);
 }
 
+// FontNonProp marks the typewriter and decorative style hints alone, also now that the toolkit
+// numbers further hints (cursive 6, monospace 7) whose second bit is set too.
+TEST_F(CommandsTest, FontNonPropOnlyForTypewriterAndDecorativeHints)
+{
+    const QFont before = QApplication::font();
+    const struct {
+        QFont::StyleHint hint;
+        const char* nonProp;
+    } cases[] = {
+        {QFont::TypeWriter, "true"}, {QFont::Decorative, "true"}, {QFont::SansSerif, "false"},
+        {QFont::Times, "false"},     {QFont::System, "false"},    {QFont::AnyStyle, "false"},
+        {QFont::Cursive, "false"},   {QFont::Monospace, "false"}, {QFont::Fantasy, "false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.hint));
+        apptest::ModalAnswer<zt::QFontDialog> answer([&](zt::QFontDialog* d) {
+            QFont f(QStringLiteral("DejaVu Sans"), 11);
+            f.setStyleHint(c.hint);
+            d->setFont(f);
+            d->accept();
+        });
+        trigger(MenuId::Font);
+        ASSERT_TRUE(answer.wasAnswered());
+        EXPECT_EQ(window->profile()->readEntry("FontNonProp"), QLatin1String(c.nonProp));
+    }
+    QApplication::setFont(before);
+}
+
 TEST_F(CommandsTest, FontCancelledChangesNothing)
 {
     const QFont before = QApplication::font();

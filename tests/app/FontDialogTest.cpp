@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "AppTestSupport.h"
 #include "QFontDialog.h"
@@ -202,6 +203,46 @@ TEST_F(FontDialogTest, ChoicesInTheBoxesChangeTheFontOnceEach)
     EXPECT_EQ(child<QLabel>(&d, "aweightd")->text(), QStringLiteral("Bold"));
     EXPECT_EQ(child<QLabel>(&d, "astyled")->text(), QStringLiteral("Italic"));
     EXPECT_EQ(child<QLabel>(&d, "asized")->text(), QStringLiteral("23"));
+}
+
+// A user's Return reaches the box itself (its text field hands focus to the box), not the text
+// field: it must confirm the typed text and leave the dialog open, and Return in the example
+// line must not end the dialog either.
+TEST_F(FontDialogTest, ReturnAsTheUserPressesItConfirmsTheBoxAndKeepsTheDialogOpen)
+{
+    zt::QFontDialog d(nullptr, "font dialog", true, &families);
+    d.show();
+    int selected = 0;
+    QObject::connect(&d, &zt::QFontDialog::fontSelected, [&] { ++selected; });
+    auto returnTo = [](QWidget* w) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &release);
+    };
+    const struct {
+        const char* box;
+        const char* text;
+        std::function<bool(const QFont&)> taken;
+    } cases[] = {
+        {"Size", "23", [](const QFont& f) { return f.pointSize() == 23; }},
+        {"Weight", "Bold", [](const QFont& f) { return f.weight() == QFont::Bold; }},
+        {"style", "Italic", [](const QFont& f) { return f.italic(); }},
+        {"Family", "No Such Family", [](const QFont& f) { return f.family() == QStringLiteral("No Such Family"); }},
+    };
+    int expected = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        auto* box = child<QComboBox>(&d, c.box);
+        box->lineEdit()->setText(QString::fromLatin1(c.text));
+        returnTo(box);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(c.taken(d.font()));
+        EXPECT_EQ(selected, ++expected);
+    }
+    returnTo(child<QLineEdit>(&d, "examples"));
+    EXPECT_TRUE(d.isVisible());
+    d.hide();
 }
 
 TEST_F(FontDialogTest, GivenListsWithOneOrNoEntry)

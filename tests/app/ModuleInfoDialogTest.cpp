@@ -1,5 +1,6 @@
 // The module information dialog over a module directory of test plug-ins and the delivered ones.
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -131,6 +132,35 @@ TEST_F(ModuleInfoDialogTest, EmptyDirectoryShowsNoPlaceholders)
         EXPECT_FALSE(v.labels.contains(QLatin1String(placeholder))) << placeholder;
     for (const char* caption : {"Type:", "Version:", "Written by:", "Copyright by:", "Comments:"})
         EXPECT_EQ(valueBeside(d, caption), QString()) << caption;
+}
+
+// The two lists fill their places beside their captions, from the captions' tops down, and grow
+// with the dialog; they do not float at their preferred sizes in the middle of empty space.
+TEST_F(ModuleInfoDialogTest, ListsFillTheirPlacesAndGrowWithTheDialog)
+{
+    root->addModule(zt::test::builtModule("libldranim.so"));
+    ModuleInfoDialog d(nullptr, 0);
+    d.show();
+    const View v = viewOf(d);
+    auto caption = [&](const char* text) -> QLabel* {
+        for (auto* l : d.findChildren<QLabel*>())
+            if (l->text() == QLatin1String(text))
+                return l;
+        return nullptr;
+    };
+    ASSERT_NE(caption("Codecs:"), nullptr);
+    ASSERT_NE(caption("Modules:"), nullptr);
+    EXPECT_EQ(v.codecs->y(), caption("Codecs:")->y());
+    EXPECT_EQ(v.modules->y(), caption("Modules:")->y());
+    EXPECT_EQ(v.codecs->geometry().bottom(), d.height() - 20 - 1); // the border is 20 pixels
+
+    const int codecsHeight = v.codecs->height();
+    const int modulesHeight = v.modules->height();
+    d.resize(d.width() + 100, d.height() + 100);
+    d.layout()->activate();
+    EXPECT_EQ(v.codecs->height(), codecsHeight + 100);
+    EXPECT_EQ(v.modules->height(), modulesHeight + 100);
+    d.hide();
 }
 
 TEST_F(ModuleInfoDialogTest, DeliveredPlugins)

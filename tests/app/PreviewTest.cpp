@@ -263,7 +263,20 @@ TEST_F(PreviewTest, LabelsShowTheirWholeText)
     EXPECT_LE(std::abs(row.left() - (panel->width() - 1 - row.right())), 1) << "the row stays centred";
 }
 
-TEST_F(PreviewTest, LabelRowFollowsTheFontAndTheLanguage)
+TEST_F(PreviewTest, LabelsFollowALargerFont)
+{
+    load("width=64\nheight=48\nframes=3\ntimecode=40\n");
+    panel->setFrame(2, false);
+    QFont big = panel->font();
+    big.setPointSize(big.pointSize() * 2 + 6);
+    panel->setFont(big);
+    for (QLabel* label : panel->labelRow()->findChildren<QLabel*>()) {
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString() << " is cut off";
+        EXPECT_LE(label->geometry().right(), panel->labelRow()->width() - 1) << label->text().toStdString();
+    }
+}
+
+TEST_F(PreviewTest, LabelRowFollowsTheWindowFontAndTheLanguage)
 {
     // The Font command changes the font of every widget and the language switch the texts:
     // the row's labels must still show all of their texts, in the language chosen.

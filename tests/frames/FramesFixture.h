@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@
 #include "FrameViewItem.h"
 #include "Project.h"
 #include "ProjectTestWindow.h"
+#include "SaveLoop.h"
+#include "SaveProject.h"
+#include "SaveTestSupport.h"
 #include "TestInstallRoot.h"
 #include "ZTDecoder.h"
 
@@ -46,6 +50,31 @@ public:
 private:
     QMetaObject::Connection connections[2];
 };
+
+// What a save of the selected frames walks: the run hands a logging saver one picture per
+// frame it takes, and the scripted loader's pictures tell their record by their value.
+inline std::vector<uint32_t> savedFrames(Project& p)
+{
+    savetest::LogSaver saver;
+    const savetest::RecordedBoxes boxes;
+    savetest::RecordingView view;
+    const zt::FrameRowList rows = zt::frameRowsOf(p);
+    zt::SaveLoop loop(zt::saveSourceOf(p), rows, view);
+    zt::SaveRequest request;
+    request.outputFile = QByteArrayLiteral("saved");
+    request.width = int(p.projectData.width);
+    request.height = int(p.projectData.height);
+    request.mode = 1;
+    EXPECT_EQ(loop.save(saver.module, request), zt::SaveLoop::Result::Saved);
+    EXPECT_TRUE(boxes.boxes.empty());
+    std::vector<uint32_t> walked;
+    for (const std::string& line : saver.log()) {
+        int number = 0, pixel = 0;
+        if (std::sscanf(line.c_str(), "encode %d pixel=%d", &number, &pixel) == 2)
+            walked.push_back(uint32_t(pixel));
+    }
+    return walked;
+}
 
 class FramesFixture : public ::testing::Test {
 protected:

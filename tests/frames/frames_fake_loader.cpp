@@ -5,7 +5,8 @@
 //
 // Each record's loaderData is its 1-based position at load time. A decoded picture is filled
 // with the first byte of the record's cached block when it has one, else with loaderData, so a
-// test sees which record a frame number reaches and whether its data came from memory.
+// test sees which record a frame number reaches and whether its data came from memory. The
+// palette is a grey ramp, so the value survives a conversion to true colour.
 // setTimecode calls are appended to the file named by `log`.
 #include <zoetra/plugin_api.h>
 
@@ -180,6 +181,9 @@ ErrorInfo* initProject(int32_t fd, ProjectData* pd)
     pd->height = 4;
     pd->colorSpace = FOURCC_LUT8;
     pd->bitsPerPixel = 8;
+    // Grey steps: a picture converted to true colour still tells its record by its value.
+    for (int i = 0; i < 256; ++i)
+        pd->palette[i] = PaletteEntry{uint8_t(i), uint8_t(i), uint8_t(i), 0};
     if (!script.codecTable.empty())
         pd->codecs = makeCodecTable(pd);
     return nullptr;

@@ -46,6 +46,19 @@ protected:
         return decoder;
     }
 
+    // Rows 1, 3, 5, ... of the list chosen: a save of the selected frames takes every other
+    // frame of `expected`, in that order. The rows are left unselected again.
+    void expectSaveWalk(Project& p, const Order& expected)
+    {
+        Order taken;
+        for (int row = 1; row <= rows().topLevelItemCount(); row += 2) {
+            rows().topLevelItem(row - 1)->setSelected(true);
+            taken.push_back(expected[size_t(row - 1)]);
+        }
+        EXPECT_EQ(savedFrames(p), taken);
+        rows().clearSelection();
+    }
+
     std::vector<QString> numbers(int count)
     {
         std::vector<QString> texts;
@@ -92,6 +105,7 @@ TEST_P(SortTest, OneOrderEverywhere)
     if (project->projectData.kind != KIND_PICTURE) {
         EXPECT_EQ(rowTexts(1), numbers(int(c.expected.size())));
     }
+    expectSaveWalk(*project, c.expected);
 }
 
 // Pictures keep their names in column 1; the sizes 300, 100, 200 are the records' data sizes.
@@ -223,6 +237,8 @@ TEST_P(RemoveTest, TheRestKeepTheirOrder)
     EXPECT_EQ(left, int(c.expected.size()));
     expectOrder(*project, *decoder, c.expected, c.loops);
     EXPECT_TRUE(selectedRows().empty());
+    if (!c.expected.empty())
+        expectSaveWalk(*project, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -286,6 +302,7 @@ TEST_F(OrderFixture, SortThenRemoveWithTheDecoderAlive)
     selectRows({1, 6});
     EXPECT_EQ(commands.removeSelected(), 4);
     expectOrder(*project, *decoder, {4, 6, 5, 3});
+    expectSaveWalk(*project, {4, 6, 5, 3});
 }
 
 } // namespace

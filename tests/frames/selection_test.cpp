@@ -51,6 +51,8 @@ TEST_P(SelectionTest, RowsEndUpSelected)
     }
     EXPECT_EQ(selectedRows(), c.expected);
     EXPECT_EQ(heard.count, 0);
+    // Rows and frames are in one order here: a save of the selected frames takes these rows' frames.
+    EXPECT_EQ(savedFrames(*project), std::vector<uint32_t>(c.expected.begin(), c.expected.end()));
 }
 
 using S = SelectionStep;

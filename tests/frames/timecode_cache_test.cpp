@@ -131,9 +131,9 @@ protected:
     std::unique_ptr<Project> project;
 };
 
-// Record 1's main block starts at the file's first byte; record 3's second block has offset 0
-// and stays on disk; record 4 is a loop record.
-constexpr char kBlocks[] = "kind=1\nframes=3\nloopFrames=1\nreadBufferSize=128\n"
+// A CACHEABLE loader (flags 0x100). Record 1's main block starts at the file's first byte;
+// record 3's second block has offset 0 and stays on disk; record 4 is a loop record.
+constexpr char kBlocks[] = "kind=1\nflags=0x100\nframes=3\nloopFrames=1\nreadBufferSize=128\n"
                            "sizes=16,32,64,10\noffsets=0,1000,3000,3500\n"
                            "extraSizes=0,8,8,0\nextraOffsets=0,2000,0,0\n";
 
@@ -207,16 +207,29 @@ TEST_P(CacheFailureTest, FailureThenUncacheLeavesNothingHeld)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CacheFailureTest,
-    ::testing::Values(FailureCase{"BlockPastTheEnd", "kind=1\nframes=3\nsizes=10,10,10\noffsets=100,5000,200\n", 1024},
-                      FailureCase{"BlockRunningOverTheEnd", "kind=1\nframes=2\nsizes=10,100\noffsets=100,1000\n", 1024},
+    ::testing::Values(FailureCase{"BlockPastTheEnd", "kind=1\nflags=0x100\nframes=3\nsizes=10,10,10\noffsets=100,5000,200\n", 1024},
+                      FailureCase{"BlockRunningOverTheEnd", "kind=1\nflags=0x100\nframes=2\nsizes=10,100\noffsets=100,1000\n", 1024},
                       FailureCase{"SecondBlockPastTheEnd",
-                                  "kind=1\nframes=1\nsizes=10\noffsets=100\nextraSizes=10\nextraOffsets=9000\n", 1024}),
+                                  "kind=1\nflags=0x100\nframes=1\nsizes=10\noffsets=100\nextraSizes=10\nextraOffsets=9000\n", 1024}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// A loader that does not declare CACHEABLE reads its frames through the read buffer only;
+// taking that away would leave it nothing to decode from.
+TEST_F(CacheTest, LoaderThatCannotCacheKeepsItsReadBuffer)
+{
+    project = load("kind=1\nframes=2\nsizes=10,10\noffsets=100,200\n", 1024);
+    const uint8_t* buffer = project->projectData.readBuffer;
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(FrameCommands::toggleCache(*project), 1);
+    EXPECT_EQ(FrameCommands::toggleCache(*project), 1);
+    EXPECT_EQ(project->projectData.readBuffer, buffer);
+    expectUncached();
+}
 
 // A picture project closed its file after loading; each picture comes from its own file.
 TEST_F(CacheTest, PicturesAreReadFromTheirOwnFiles)
 {
-    project = load("kind=2\nframes=2\nsizes=20,20\noffsets=300,300\n", 1024);
+    project = load("kind=2\nflags=0x100\nframes=2\nsizes=20,20\noffsets=300,300\n", 1024);
     ASSERT_EQ(project->fd, -1);
     const QByteArray other(1024, '\x77');
     const std::string otherPath = writeFile(QStringLiteral("other.fr"), other);

@@ -180,6 +180,7 @@ TEST_F(WindowFramesTest, MenuItemsSelectDeselectAndInvert)
     selectRows({2});
     window->menuItem(MenuId::Invert)->trigger();
     EXPECT_EQ(selectedRows(), (std::vector<int>{1, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(savedFrames(*window->currentProject()), (std::vector<uint32_t>{1, 3, 4, 5, 6, 7, 8, 9, 10}));
     window->menuItem(MenuId::DeselectAll)->trigger();
     EXPECT_EQ(selectedRows(), std::vector<int>{});
     // The status line tells nothing once the command is over.
@@ -321,6 +322,10 @@ TEST_F(WindowFramesTest, ReversedListSortsTheFramesNotTheRows)
     EXPECT_EQ(column(1), (std::vector<QString>{"     3", "     2", "     1"}));
     EXPECT_EQ(previewShows(1), 2);
     EXPECT_EQ(previewShows(3), 1);
+    // The top two rows are frames 3 and 2; a save takes them as frames, 2 before 3.
+    rows().clearSelection();
+    selectRows({1, 2});
+    EXPECT_EQ(savedFrames(*p), (std::vector<uint32_t>{3, 1}));
 }
 
 TEST_F(WindowFramesTest, RemovingFramesKeepsTheRest)
@@ -354,6 +359,23 @@ TEST_F(WindowFramesTest, RemovingFramesKeepsTheRest)
     EXPECT_EQ(previewShows(2), 3);
     EXPECT_EQ(window->currentProject(), p);
     EXPECT_EQ(window->projectView()->topLevelItemCount(), 1);
+    rows().clearSelection();
+    selectRows({1, 3});
+    EXPECT_EQ(savedFrames(*p), (std::vector<uint32_t>{1, 5}));
+}
+
+// The rows are made again after a removal, so nothing stays selected that the user did not
+// choose: a second Remove Frames with nothing selected takes nothing either.
+TEST_F(WindowFramesTest, RemovingWithNothingSelectedRemovesNothing)
+{
+    Project* p = open("kind=2\nframes=3\n");
+    ASSERT_TRUE(selectedRows().empty());
+    for (int press = 1; press <= 2; ++press) {
+        window->menuItem(MenuId::RemoveFrames)->trigger();
+        EXPECT_EQ(chain(p), (std::vector<uint32_t>{1, 2, 3})) << press;
+        EXPECT_EQ(rowRecords(), (std::vector<uint32_t>{1, 2, 3})) << press;
+        EXPECT_EQ(selectedRows(), std::vector<int>{}) << press;
+    }
 }
 
 TEST_F(WindowFramesTest, RemovingEveryFrameClosesTheProject)
@@ -489,6 +511,36 @@ TEST_F(WindowFramesTest, FailedCacheLeavesTheItemUncheckedWithoutAMessage)
     EXPECT_NE(p->projectData.readBuffer, nullptr);
     EXPECT_EQ(p->frameHead->frameData()->data, nullptr);
     EXPECT_TRUE(messages.empty());
+}
+
+// The project list's popup offers Cache Data for every project. The DL loader reads each
+// picture out of its screen through the read buffer, so its frames must keep showing their own
+// pictures.
+TEST_F(WindowFramesTest, CacheDataLeavesAnUncacheableAnimationAlone)
+{
+    dlgen::Animation anim;
+    anim.format = 1;
+    anim.showAll(3);
+    ASSERT_TRUE(dlgen::writeFile(anim, filePath(QStringLiteral("three.dl")).toStdString()));
+    window->loadProject(QFile::encodeName(filePath(QStringLiteral("three.dl"))).constData(), false);
+    Project* p = window->currentProject();
+    ASSERT_NE(p, nullptr);
+    window->cacheData();
+    EXPECT_FALSE(window->menuItemChecked(MenuId::CacheData));
+    EXPECT_EQ(p->projectData.cached, 0u);
+    for (int n : {3, 2}) {
+        Preview* preview = window->previewWidget();
+        preview->setFrame(n, false);
+        ZTDecoder* decoder = preview->frameDecoder();
+        ASSERT_TRUE(decoder && decoder->displayData.pixels);
+        const std::vector<uint8_t> expected = dlgen::expectedPicture(1, uint32_t(n - 1));
+        const DisplayData& shown = decoder->displayData;
+        int wrong = 0;
+        for (uint32_t y = 0; y < 100; ++y)
+            for (uint32_t x = 0; x < 160; ++x)
+                wrong += shown.pixels[size_t(y) * shown.bytesPerLine + x] == expected[size_t(y) * 160 + x] ? 0 : 1;
+        EXPECT_EQ(wrong, 0) << "frame " << n;
+    }
 }
 
 // A cached project that goes is taken out of memory first (LSan would see the blocks).

@@ -284,6 +284,29 @@ TEST_F(SaveLoopTest, StatusTextsOfARun)
                                           "Saving Frame 2 ...", "Idle"}));
 }
 
+// The two MPEG savers (named without regard to case) end with a pass of their own, shown with
+// the progress bar full; other savers go straight from the frames to the end.
+TEST_F(SaveLoopTest, MpegSaversShowTheirClosingPass)
+{
+    LogSaver mpeg("libsvrlogmpeg.so");
+    mpeg.script("kind=1\nloopFrames=1");
+    TestProject project({40, 40, 40});
+    const zt::FrameRowList rows = project.rows();
+    zt::SaveLoop loop(project.source(), rows, view);
+    view.onEvents = [&] {
+        if (view.statuses.back() == "Computing System Syntax ...") {
+            EXPECT_EQ(view.progress.back(), 3);
+            EXPECT_EQ(view.progressTotals.back(), 3);
+            EXPECT_EQ(mpeg.log().back(), "encode 4 pixel=1 name=out.log audio=0");
+        }
+    };
+    EXPECT_EQ(loop.save(mpeg.module, request()), zt::SaveLoop::Result::Saved);
+    EXPECT_EQ(view.statuses, (QStringList{"Initialising ...", "Saving Frame 1 ...", "Saving Frame 2 ...",
+                                          "Saving Frame 3 ...", "Appending Loop Frames ...",
+                                          "Computing System Syntax ...", "Idle"}));
+    EXPECT_EQ(mpeg.log().back(), "end");
+}
+
 // Sound goes with cycles 1, 6, 11, ...: ten frames' worth first, five after.
 TEST_F(SaveLoopTest, SoundIsGatheredAheadOfThePictures)
 {
@@ -320,6 +343,25 @@ TEST_F(SaveLoopTest, SoundIsGatheredAheadOfThePictures)
         ASSERT_LE(stream.size(), got.size());
         EXPECT_TRUE(std::equal(stream.begin(), stream.end(), got.begin()));
     }
+}
+
+// The project says it has sound, but its file cannot be read for it: the frames go out without
+// sound, not with the sizes the loader noted for its own chunks.
+TEST_F(SaveLoopTest, SoundThatCannotBeReadIsNotHandedOver)
+{
+    TestProject project(std::vector<uint32_t>(7, 40), true, 320);
+    zt::test::fakeaudio::attach(project.data());
+    saver.script("kind=2");
+    const zt::FrameRowList rows = project.rows();
+    zt::SaveSource source = project.source();
+    source.path = "/nonexistent/sound.dl";
+    zt::SaveLoop loop(source, rows, view);
+    EXPECT_EQ(loop.save(saver.module, request("s")), zt::SaveLoop::Result::Saved);
+    const Lines e = encodes(saver.log());
+    ASSERT_EQ(e.size(), 7u);
+    for (const std::string& l : e)
+        EXPECT_EQ(l.substr(l.rfind(" audio=")), " audio=0") << l;
+    EXPECT_TRUE(saver.sound().empty());
 }
 
 TEST_F(SaveLoopTest, SoundOfSelectedFramesSkipsTheOthers)
