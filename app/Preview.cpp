@@ -87,9 +87,9 @@ Preview::Preview(QWidget* parent, Project* project, ZoetraWindow* window)
         row->addWidget(label, 0, Qt::AlignCenter);
         return label;
     };
-    addLabel(localText(157));
+    frameCaption = addLabel(localText(157));
     frameText = addLabel(QStringLiteral("----"));
-    addLabel(localText(158));
+    positionCaption = addLabel(localText(158));
     positionText = addLabel(QStringLiteral("--:--:--:---"));
 
     previewSlider = new QSlider(Qt::Horizontal, this);
@@ -341,6 +341,9 @@ void Preview::updateSlider()
 {
     const QSignalBlocker blocker(previewSlider);
     previewSlider->setValue(sliderValue);
+    // The handle now stands on the shown frame, whoever asked for it: moving it back to where
+    // it was last dragged must show that frame again.
+    lastSliderValue = sliderValue;
 }
 
 void Preview::updateText()
@@ -375,6 +378,28 @@ void Preview::fitLabels()
         return;
     const QSize row = labels->minimumSizeHint();
     labels->setGeometry((width() - row.width()) / 2, labels->y(), row.width(), row.height());
+}
+
+void Preview::retranslate()
+{
+    frameCaption->setText(localText(157));
+    positionCaption->setText(localText(158));
+    for (QAction* sub : popup->actions()) {
+        sub->setText(menuText(sub->data().toInt()));
+        if (QMenu* menu = sub->menu())
+            for (QAction* entry : menu->actions())
+                entry->setText(menuText(entry->data().toInt()));
+    }
+    refitLabels();
+}
+
+void Preview::refitLabels()
+{
+    // Sized for the texts of the other language, the labels would cut theirs off or leave gaps.
+    for (QLabel* label : {frameCaption, frameText, positionCaption, positionText})
+        label->setMinimumSize(label->sizeHint());
+    QResizeEvent event(size(), size());
+    resizeEvent(&event);
 }
 
 QSize Preview::sizeHint() const

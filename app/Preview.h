@@ -94,6 +94,10 @@ public slots:
     void slotCopyToClipboard();
     void slotMenuSelected(int id);
 
+public:
+    // Fetches the row's captions and the popup's texts again, in the language now set.
+    void retranslate();
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -113,7 +117,11 @@ private:
     // Grows the frame and position labels to their texts, and the label row with them.
     void fitLabels();
     uint32_t positionBefore(int frame) const;
+    // Sizes every label of the row to its text, and lays the panel out again.
+    void refitLabels();
 
+    QLabel* frameCaption = nullptr;
+    QLabel* positionCaption = nullptr;
     QLabel* frameText = nullptr;
     QLabel* positionText = nullptr;
     QSlider* previewSlider = nullptr;

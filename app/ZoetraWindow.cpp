@@ -554,6 +554,8 @@ void ZoetraWindow::switchLanguage(int value)
     setContextHelpTexts();
     static_cast<ProjectView*>(projects)->retranslate();
     static_cast<FrameView*>(frames)->retranslate();
+    if (previewPanel)
+        previewPanel->retranslate();
 }
 
 void ZoetraWindow::languageEnglish()

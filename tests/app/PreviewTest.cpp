@@ -276,6 +276,59 @@ TEST_F(PreviewTest, LabelsFollowALargerFont)
     }
 }
 
+TEST_F(PreviewTest, LabelRowFollowsTheWindowFontAndTheLanguage)
+{
+    // The Font command changes the font of every widget and the language switch the texts:
+    // the row's labels must still show all of their texts, in the language chosen.
+    const QFont font = QApplication::font();
+    struct Restore {
+        QFont font;
+        QFont windowFont;
+        ZoetraWindow* window;
+        ~Restore()
+        {
+            window->languageEnglish();
+            QApplication::setFont(font);
+            window->setFont(windowFont);
+        }
+    } restore{font, window->font(), window.get()};
+
+    load("width=64\nheight=48\nframes=10\ntimecode=40\n");
+    panel->setFrame(4, false);
+    auto texts = [&] {
+        QStringList shown;
+        for (QLabel* label : panel->labelRow()->findChildren<QLabel*>())
+            shown << label->text();
+        return shown;
+    };
+    auto whole = [&] {
+        for (QLabel* label : panel->labelRow()->findChildren<QLabel*>())
+            if (label->width() < label->sizeHint().width())
+                return false;
+        const QRect row = panel->labelRow()->geometry();
+        return row.left() >= 0 && row.right() <= panel->width() - 1;
+    };
+    ASSERT_TRUE(whole());
+
+    // As the Font command sets it: for the application and for the window, whose font came
+    // from the settings.
+    QFont larger = window->font();
+    larger.setPointSize(std::max(larger.pointSize(), 8) * 2);
+    QApplication::setFont(larger);
+    window->setFont(larger);
+    EXPECT_TRUE(apptest::waitFor(whole, 2000)) << "a label of the row is cut off in the larger font";
+
+    window->languageGerman();
+    EXPECT_TRUE(texts().contains("Bild:")) << texts().join(' ').toStdString();
+    EXPECT_TRUE(texts().contains("Position:"));
+    EXPECT_FALSE(texts().contains("Frame:"));
+    EXPECT_TRUE(whole());
+
+    window->languageEnglish();
+    EXPECT_TRUE(texts().contains("Frame:")) << texts().join(' ').toStdString();
+    EXPECT_TRUE(whole());
+}
+
 TEST_F(PreviewTest, MainWindowGivesTheLogoItsOwnSize)
 {
     // A main window as the program first opens it, without sizes the user gave the splitter.
@@ -315,6 +368,32 @@ TEST_F(PreviewTest, SliderShowsItsFrameAndSelectsItsRowOnce)
     EXPECT_EQ(panel->frameLabel()->text(), "5");
     EXPECT_EQ(panel->slider()->value(), 5);
     EXPECT_EQ(list->currentItem(), row(p, 17));
+}
+
+TEST_F(PreviewTest, SliderMovedBackAfterAListClickShowsItsFrame)
+{
+    // The handle is dragged (or not at all), a row of the list is clicked, and the handle is
+    // dragged back to where it was: the panel must follow the handle again.
+    struct Case {
+        int dragged; // 0: the handle was never moved
+        int clicked;
+        int back;
+    };
+    const Case cases[] = {{0, 8, 1}, {17, 5, 17}, {17, 5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.dragged << " " << c.clicked << " " << c.back);
+        load("width=8\nheight=8\nframes=30\ntimecode=40\n");
+        QSlider* slider = panel->slider();
+        if (c.dragged)
+            slider->setValue(c.dragged);
+        panel->setFrame(c.clicked, false);
+        ASSERT_EQ(slider->value(), c.clicked);
+        slider->setValue(c.back);
+        EXPECT_EQ(panel->shownFrame(), c.back);
+        EXPECT_EQ(panel->frameLabel()->text(), QString::number(c.back));
+        EXPECT_EQ(slider->value(), c.back);
+        projects.clear();
+    }
 }
 
 TEST_F(PreviewTest, FrameNumbersOutsideTheProjectChangeNothing)
