@@ -167,6 +167,9 @@ void linkFrames(Project& p, QTreeWidget* list)
             p.projectData.frames = record;
         previous = record;
     }
+    // Without rows no record of the old chain may stay reachable: it may be freed already.
+    if (!previous)
+        p.projectData.frames = p.loopRecordsHead();
     p.terminateChain(previous);
 }
 
