@@ -47,5 +47,5 @@ ZOETRA_TEST_PACKAGES=(
     g++-multilib clang libclang-rt-14-dev
     xvfb xauth x11-apps x11-utils
     giflib-tools libgif-dev imagemagick gifsicle python3 python3-pil file procps xdotool
-    libswscale-dev
+    libswscale-dev ccache
 )
