@@ -77,9 +77,8 @@ QSpinBox* spin(int low, int high, int value, QWidget* parent)
 // The output palette in the palette editor, where the user may change it before the save.
 void editSavePalette(QWidget* parent, PaletteEntry* palette)
 {
-    auto* editor = new ZTPalette(parent, reinterpret_cast<unsigned char*>(palette), localtext(92), 0);
-    editor->exec();
-    delete editor;
+    ZTPalette editor(parent, reinterpret_cast<unsigned char*>(palette), localtext(92), 0);
+    editor.exec();
 }
 
 } // namespace

@@ -191,10 +191,9 @@ void ZoetraWindow::changePlayCount(int caption, int promptText, long maximum, in
 {
     const QByteArray prompt = (localText(promptText) + QStringLiteral("1") + QStringLiteral("..")
         + QString::number(maximum) + QStringLiteral(")")).toLatin1();
-    auto* dialog = new ZTInteger(this, caption, play.*field, 1, maximum, prompt.constData());
-    const int result = dialog->exec();
-    const long value = dialog->value();
-    delete dialog;
+    ZTInteger dialog(this, caption, play.*field, 1, maximum, prompt.constData());
+    const int result = dialog.exec();
+    const long value = dialog.value();
     if (const std::optional<long> count = numberentry::acceptedCount(result, value))
         play.*field = static_cast<int32_t>(std::min<long>(*count, INT32_MAX));
     changeMenuItem(item, localText(label) + QString::number(play.*field));
@@ -341,9 +340,8 @@ void ZoetraWindow::saverModules()
 
 void ZoetraWindow::productInfo()
 {
-    auto* dialog = new ProductInfoDialog(this, 0);
-    dialog->exec();
-    delete dialog;
+    ProductInfoDialog dialog(this, 0);
+    dialog.exec();
 }
 
 // Commands without an effect.

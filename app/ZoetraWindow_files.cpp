@@ -552,9 +552,8 @@ void ZoetraWindow::showStreamNotice(Project* p)
     if (!zt::isMpegStream(p->projectData) || config->hasKey(kMpegNoticeKey))
         return;
     projects->repaint();
-    auto* notice = new ZTNotify(this, StreamNotice, 3, kMpegNoticeKey, config.get());
-    notice->exec();
-    delete notice;
+    ZTNotify notice(this, StreamNotice, 3, kMpegNoticeKey, config.get());
+    notice.exec();
 }
 
 void ZoetraWindow::clearCurrentProject()

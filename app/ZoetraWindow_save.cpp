@@ -11,9 +11,8 @@ void runSaveDialog(ZoetraWindow* window, ZoetraWindow::save mode, const char* sa
 {
     if (window->isBusy() || !window->currentProject())
         return;
-    auto* dialog = new SaveDialog(window, mode, saverName, nullptr);
-    dialog->exec();
-    delete dialog;
+    SaveDialog dialog(window, mode, saverName, nullptr);
+    dialog.exec();
 }
 
 } // namespace
