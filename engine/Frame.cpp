@@ -76,10 +76,13 @@ void Frame::setNumber(int number)
     char text[16];
     std::snprintf(text, sizeof text, "%6d", number);
     numberString = text;
-    if (row)
+    if (row) {
+        // Before the text: a sorted list places the row by its key as the text changes.
+        row->setNumberKey(text);
         row->setText(NumberColumn, columnOneText());
-    else
+    } else {
         recreateViewItem();
+    }
 }
 
 void Frame::setNumberText(const char* text)
@@ -155,8 +158,11 @@ void Frame::recreateViewItem()
 
 void Frame::makeRow(QTreeWidget* list)
 {
-    row = previous ? new FrameViewItem(this, list, previous->row) : new FrameViewItem(this, list);
+    // Filled before it joins the list: each column set on a listed row is a change the list
+    // reports and handles, six per row on every rebuild of a long list.
+    row = new FrameViewItem(this, nullptr, nullptr);
     fillRow();
+    row->placeIn(list, previous ? previous->row : nullptr);
 }
 
 void Frame::fillRow()

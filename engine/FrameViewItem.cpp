@@ -19,7 +19,13 @@ quint64 nextSerial()
 FrameViewItem::FrameViewItem(Frame* frame, QTreeWidget* list, QTreeWidgetItem* after)
     : QTreeWidgetItem(UserType), boundFrame(frame), serial(nextSerial())
 {
-    if (!list)
+    setNumberKey(frame ? frame->number() : "");
+    placeIn(list, after);
+}
+
+void FrameViewItem::placeIn(QTreeWidget* list, QTreeWidgetItem* after)
+{
+    if (!list || treeWidget())
         return;
     // Loading appends row after row behind the last one; the list's own "insert after" looks the
     // row up from the top each time, which makes long projects load in quadratic time.
@@ -46,9 +52,20 @@ FrameViewItem::~FrameViewItem()
         boundFrame->viewItemDied();
 }
 
+void FrameViewItem::setFrame(Frame* frame)
+{
+    boundFrame = frame;
+    setNumberKey(frame ? frame->number() : "");
+}
+
+void FrameViewItem::setNumberKey(const char* text)
+{
+    qstrncpy(key, text ? text : "", sizeof key);
+}
+
 const char* FrameViewItem::numberKey() const
 {
-    return boundFrame ? boundFrame->number() : "";
+    return key;
 }
 
 bool FrameViewItem::operator<(const QTreeWidgetItem& other) const

@@ -12,11 +12,16 @@ public:
     FrameViewItem(Frame* frame, QTreeWidget* list, QTreeWidgetItem* after);
     // A new row at the end of the list.
     FrameViewItem(Frame* frame, QTreeWidget* list);
+    // Puts a row made without a list directly behind `after` (or at the end, as above).
+    void placeIn(QTreeWidget* list, QTreeWidgetItem* after);
     // Tells the bound frame that its row is gone (the list may delete rows on its own).
     ~FrameViewItem() override;
 
     Frame* frame() const { return boundFrame; }
-    void setFrame(Frame* frame) { boundFrame = frame; }
+    void setFrame(Frame* frame);
+    // The row keeps its own copy of the frame's number text: sorting a long list compares it
+    // n log n times, and reaching it through the frame each time costs more than the comparing.
+    void setNumberKey(const char* key);
 
     // Rows sort by their frame's number text ("%6d", so numerically), whatever the column, and
     // rows of equal text (all rows of a picture project) by the order they were made in, which
@@ -29,4 +34,5 @@ private:
 
     Frame* boundFrame;
     quint64 serial;
+    char key[16] = {};
 };

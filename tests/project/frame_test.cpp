@@ -163,6 +163,31 @@ TEST_F(FrameTest, LongChainWithoutRowsGetsThemInOrder)
     deleteChain(frames);
 }
 
+TEST_F(FrameTest, SortedListPlacesRowsByTheirNewNumbers)
+{
+    std::vector<Frame*> frames = makeChain(3);
+    for (int i = 0; i < 3; ++i)
+        frames[size_t(i)]->setNumber(i + 1);
+    window.frames.setSortingEnabled(true);
+    window.frames.sortByColumn(1, Qt::AscendingOrder);
+    FrameViewItem* first = frames[0]->viewItem();
+    FrameViewItem* second = frames[1]->viewItem();
+    FrameViewItem* third = frames[2]->viewItem();
+
+    frames[0]->setNumber(12);
+    EXPECT_EQ(rows(), (std::vector<QTreeWidgetItem*>{second, third, first}));
+    EXPECT_EQ(first->text(1), "    12");
+
+    // A row made again for a renumbered frame takes the place its number gives it.
+    delete third;
+    frames[2]->setNumber(20);
+    third = frames[2]->viewItem();
+    EXPECT_EQ(rows(), (std::vector<QTreeWidgetItem*>{second, first, third}));
+    EXPECT_EQ(third->text(1), "    20");
+    window.frames.setSortingEnabled(false);
+    deleteChain(frames);
+}
+
 TEST_F(FrameTest, DeletedFrameUnlinksItsNeighbours)
 {
     std::vector<Frame*> frames = makeChain(3);
