@@ -235,6 +235,8 @@ private:
     // The frame commands that ask first, and the sorts, which differ only in their order.
     void askRange(bool select);
     void askCompression(bool select);
+    // Asks for a frame time (all frames, or the selected ones when `local`) and applies it.
+    void askTimecodeAndApply(int caption, bool local);
     void sortFrames(zt::FrameOrder order);
     // The preview's decoder, when it decodes from the current project's records.
     ZTDecoder* previewDecoder();

@@ -240,28 +240,31 @@ void ZoetraWindow::removeFrames()
     stopProgress();
 }
 
-void ZoetraWindow::globalTimecode()
+void ZoetraWindow::askTimecodeAndApply(int caption, bool local)
 {
     if (!current)
         return;
     Project* p = current;
-    const auto value = askTimecode(this, GlobalTimecodeCaption, long(p->projectData.globalTimecode), false);
+    const long initial = local ? 1 : long(p->projectData.globalTimecode);
+    const auto value = askTimecode(this, caption, initial, local);
     if (!value || current != p)
         return;
-    zt::FrameCommands(*p, frames).setGlobalTimecode(*value);
+    zt::FrameCommands commands(*p, frames);
+    if (local)
+        commands.setLocalTimecodes(*value);
+    else
+        commands.setGlobalTimecode(*value);
     setCurrentProject(p);
+}
+
+void ZoetraWindow::globalTimecode()
+{
+    askTimecodeAndApply(GlobalTimecodeCaption, false);
 }
 
 void ZoetraWindow::localTimecodes()
 {
-    if (!current)
-        return;
-    Project* p = current;
-    const auto value = askTimecode(this, LocalTimecodeCaption, 1, true);
-    if (!value || current != p)
-        return;
-    zt::FrameCommands(*p, frames).setLocalTimecodes(*value);
-    setCurrentProject(p);
+    askTimecodeAndApply(LocalTimecodeCaption, true);
 }
 
 void ZoetraWindow::cacheData()
