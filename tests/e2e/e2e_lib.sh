@@ -34,9 +34,21 @@ fail() {
 }
 
 # Starts the program with its output in $work/<name> (default "out") and its errors in $work/err.
+# A program that aborts within its first half second never reached its window: on a virtual X
+# server shared by many parallel tests a connection can be refused by chance, so that start is
+# tried once more, and said so.
 startProgram() {
-    "$zoetra" > "$work/${1:-out}" 2> "$work/err" &
-    pid=$!
+    local attempt status
+    for attempt in 1 2; do
+        "$zoetra" > "$work/${1:-out}" 2> "$work/err" &
+        pid=$!
+        sleep 0.5
+        kill -0 "$pid" 2>/dev/null && return 0
+        status=0
+        wait "$pid" || status=$?
+        [ "$status" -eq 134 ] || return 0
+        echo "the program aborted at start (attempt $attempt)"
+    done
 }
 
 # Polls `condition` (a shell command) every tenth of a second, `tenths` times (default
