@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "ztconfig.h"
+#include "FileReplace.h"
 
 namespace palettefile {
 

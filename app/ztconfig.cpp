@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QtGlobal>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <unistd.h>
 
 #include "FileDescriptor.h"
+#include "FileReplace.h"
 
 namespace {
 
@@ -198,90 +198,6 @@ void toInts(const QStringList& items, int* out)
         out[i] = toInt(items[i]);
 }
 
-// Puts `content` in place of the file at `path` through a temporary file in the same folder,
-// renamed over it only once completely written and on disk, so a full disk or a size limit
-// leaves the old file as it was. A symbolic link stays a link: its final target is replaced.
-// The new file keeps the old one's permissions (and owner, where allowed).
-// Paths are handled as bytes throughout: a folder name need not be valid UTF-8, and the
-// toolkit's file names would turn such bytes into other ones.
-bool replaceFile(const QByteArray& path, const QByteArray& content, QString* error)
-{
-    const auto fail = [&](const char* what) {
-        *error = QString::fromLatin1(what) + QLatin1String(": ") + QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    };
-    QByteArray targetName = path;
-    for (int links = 0; links < 40; ++links) {
-        struct stat link {};
-        if (::lstat(targetName.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
-            break;
-        char buffer[PATH_MAX];
-        const ssize_t n = ::readlink(targetName.constData(), buffer, sizeof buffer);
-        if (n <= 0 || size_t(n) >= sizeof buffer)
-            break;
-        QByteArray next(buffer, n);
-        const qsizetype slash = targetName.lastIndexOf('/');
-        if (!next.startsWith('/') && slash >= 0)
-            next.prepend(targetName.left(slash + 1));
-        targetName = next;
-    }
-    const qsizetype slash = targetName.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : targetName.left(slash);
-    const QByteArray base = targetName.mid(slash + 1);
-
-    struct stat old {};
-    const bool existed = ::stat(targetName.constData(), &old) == 0;
-
-    static std::atomic<unsigned> counter{0};
-    QByteArray tempName;
-    zt::FileDescriptor fd;
-    for (int attempt = 0; attempt < 100 && !fd.isOpen(); ++attempt) {
-        tempName = folder + '/' + base + '.' + QByteArray::number(qlonglong(::getpid())) + '.' +
-                   QByteArray::number(counter++) + ".tmp";
-        // 0666 less the umask, as for any new file; an old file's mode is copied below.
-        fd.reset(::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (!fd.isOpen() && errno != EEXIST)
-            return fail("cannot create a temporary file");
-    }
-    if (!fd.isOpen())
-        return fail("cannot create a temporary file");
-
-    const auto abandon = [&](const char* what) {
-        const int saved = errno;
-        fd.reset();
-        ::unlink(tempName.constData());
-        errno = saved;
-        return fail(what);
-    };
-    if (existed) {
-        // Keeps the owner when allowed (root rewriting a user's file); otherwise it is ours.
-        [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
-        if (::fchmod(fd, old.st_mode & 07777) != 0)
-            return abandon("cannot set the permissions");
-    }
-    const char* data = content.constData();
-    qsizetype left = content.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return abandon("write failed");
-        }
-        data += n;
-        left -= n;
-    }
-    if (::fsync(fd) != 0)
-        return abandon("write failed");
-    // A failed close can be a failed write: its result counts.
-    const int closed = ::close(fd.release());
-    if (closed != 0)
-        return abandon("write failed");
-    if (::rename(tempName.constData(), targetName.constData()) != 0)
-        return abandon("cannot replace the file");
-    return true;
-}
-
 } // namespace
 
 QConfig::QConfig(const char* fileName) : QObject(nullptr)
@@ -443,18 +359,10 @@ bool QConfig::writeConfigFile(QFile& file, bool /*global*/)
     const QByteArray own = m_state->fileName.toLatin1();
     const QByteArray path = file.fileName() == QFile::decodeName(own) ? own : QFile::encodeName(file.fileName());
 
-    // A file the user made read-only is left alone; the rename below would otherwise replace
-    // it, since that needs only a writable folder.
-    struct stat info {};
-    if (::stat(path.constData(), &info) == 0
-        && (!S_ISREG(info.st_mode) || ::access(path.constData(), W_OK) != 0)) {
-        qWarning("QConfig: %s is not a writable file, settings not saved", path.constData());
-        return false;
-    }
-
+    // A read-only file is left alone (the writer refuses it), also when root runs the program.
     QString error;
-    if (!replaceFile(path, fileContent(), &error)) {
-        qWarning("QConfig: cannot write %s: %s", path.constData(), qPrintable(error));
+    if (!zt::replaceFileContent(path, fileContent(), &error)) {
+        qWarning("QConfig: cannot write %s: %s, settings not saved", path.constData(), qPrintable(error));
         return false;
     }
     return true;
@@ -924,11 +832,6 @@ QByteArray userConfigPath()
 {
     const char* home = std::getenv("HOME");
     return QByteArray(home ? home : "") + "/.zoetrarc";
-}
-
-bool replaceFileContent(const QByteArray& path, const QByteArray& content, QString* error)
-{
-    return replaceFile(path, content, error);
 }
 
 } // namespace zt

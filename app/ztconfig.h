@@ -255,8 +255,4 @@ namespace zt {
 // UTF-8); "/.zoetrarc" when HOME is unset.
 QByteArray userConfigPath();
 
-// Replaces the file at `path` with `content` through a temporary file renamed over it once
-// completely written, so a failed write keeps the old file. False (and `error` says why) on failure.
-bool replaceFileContent(const QByteArray& path, const QByteArray& content, QString* error);
-
 } // namespace zt
