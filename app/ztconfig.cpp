@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -828,10 +829,20 @@ std::unique_ptr<QConfigGroupIterator> QConfig::groupIterator() const
 
 namespace zt {
 
+QByteArray userHome()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return QByteArray(home);
+    // Without HOME the settings would land at the root of the file system.
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && *entry->pw_dir)
+        return QByteArray(entry->pw_dir);
+    return QByteArray();
+}
+
 QByteArray userConfigPath()
 {
-    const char* home = std::getenv("HOME");
-    return QByteArray(home ? home : "") + "/.zoetrarc";
+    const QByteArray home = userHome();
+    return home.isEmpty() ? QByteArray() : home + "/.zoetrarc";
 }
 
 } // namespace zt

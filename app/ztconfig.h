@@ -251,8 +251,12 @@ private:
 
 namespace zt {
 
-// The user's settings file, $HOME/.zoetrarc, in the bytes of HOME (a folder name need not be
-// UTF-8); "/.zoetrarc" when HOME is unset.
+// The user's home folder in the bytes of HOME (a folder name need not be UTF-8); the password
+// database's entry for the real user when HOME is unset or empty; empty when neither has one.
+QByteArray userHome();
+
+// The user's settings file, .zoetrarc in userHome(); empty (nothing is read or written) when
+// there is no home folder.
 QByteArray userConfigPath();
 
 } // namespace zt

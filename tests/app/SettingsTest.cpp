@@ -1,6 +1,7 @@
 // The settings the main window reads at start and writes when it goes.
 #include <QAction>
 #include <QLabel>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -212,26 +213,33 @@ TEST_F(SettingsTest, DestructorWritesSizeAndPlaySettings)
     EXPECT_EQ(again.size(), QSize(2 * desktop().width() / 3, 2 * desktop().height() / 3));
 }
 
-// Without HOME the file is "/.zoetrarc".
-TEST_F(SettingsTest, UnsetHomeUsesTheRoot)
+// Without HOME the password database's home folder is used (the path itself is checked with
+// the store); a user without one gets no settings file, and above all none at the root of the
+// file system. Becoming such a user needs root; the window lives in a child that does.
+TEST_F(SettingsTest, WithoutAnyHomeNothingIsWritten)
 {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a user without a password entry needs root to become";
     if (QFile::exists("/.zoetrarc"))
         GTEST_SKIP() << "/.zoetrarc exists already";
-    const QByteArray oldHome = qgetenv("HOME");
-    qunsetenv("HOME");
-    {
-        ZoetraWindow w(false);
-        w.playSettings()->repeats = 12345;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        constexpr uid_t kUnknown = 48611;
+        unsetenv("HOME");
+        if (getpwuid(kUnknown) || setgid(kUnknown) != 0 || setuid(kUnknown) != 0)
+            _exit(3);
+        {
+            ZoetraWindow w(false);
+            w.playSettings()->repeats = 12345;
+        }
+        _exit(0);
     }
-    qputenv("HOME", oldHome);
-    if (access("/", W_OK) != 0)
-        GTEST_SKIP() << "/ is not writable here";
-    ASSERT_TRUE(QFile::exists("/.zoetrarc"));
-    {
-        QConfig c("/.zoetrarc", true);
-        EXPECT_EQ(c.readNumEntry("playRepeats", -1), 12345);
-    }
-    QFile::remove("/.zoetrarc");
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(QFile::exists("/.zoetrarc"));
 }
 
 // HOME is bytes: a folder name that is not UTF-8 must still hold the settings file.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -437,12 +438,36 @@ TEST_F(ConfigDir, StoreWithoutFile)
 
 TEST(ConfigPath, FollowsHomeByteForByte)
 {
-    {
-        ScopedEnv home("HOME", nullptr);
-        EXPECT_EQ(zt::userConfigPath(), "/.zoetrarc");
-    }
     ScopedEnv home("HOME", "/home/j\xf6rg");
     EXPECT_EQ(zt::userConfigPath(), "/home/j\xf6rg/.zoetrarc");
+}
+
+// Without HOME the password database names the folder; a user it does not know gets no
+// settings file at all rather than one at the root of the file system.
+TEST(ConfigPath, WithoutHomeThePasswordEntryOrNothing)
+{
+    const passwd* entry = getpwuid(getuid());
+    ASSERT_NE(entry, nullptr);
+    const QByteArray expected = QByteArray(entry->pw_dir) + "/.zoetrarc";
+    for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+        ScopedEnv home("HOME", value);
+        EXPECT_EQ(zt::userConfigPath(), expected);
+    }
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a user without a password entry needs root to become";
+    ScopedEnv home("HOME", nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        constexpr uid_t kUnknown = 48611;
+        if (getpwuid(kUnknown) || setgid(kUnknown) != 0 || setuid(kUnknown) != 0)
+            _exit(3);
+        _exit(zt::userConfigPath().isEmpty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // File names are bytes: a folder or a link target that is not UTF-8 is read, created,
