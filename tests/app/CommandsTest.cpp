@@ -244,7 +244,7 @@ TEST_F(CommandsTest, MiniIconsOffAndOnRestoresTheColumnWidth)
 TEST_F(CommandsTest, FontAcceptedReachesTheApplicationAndTheStore)
 {
     const QFont before = QApplication::font();
-    apptest::ModalAnswer<zt::QFontDialog> answer([](zt::QFontDialog* d) {
+    zt::test::ModalAnswer<zt::QFontDialog> answer([](zt::QFontDialog* d) {
         EXPECT_EQ(d->objectName(), QStringLiteral("font dialog"));
         d->setFont(QFont(QStringLiteral("DejaVu Serif"), 14, QFont::Bold, true));
         d->accept();
@@ -276,7 +276,7 @@ TEST_F(CommandsTest, FontNonPropOnlyForTypewriterAndDecorativeHints)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.hint));
-        apptest::ModalAnswer<zt::QFontDialog> answer([&](zt::QFontDialog* d) {
+        zt::test::ModalAnswer<zt::QFontDialog> answer([&](zt::QFontDialog* d) {
             QFont f(QStringLiteral("DejaVu Sans"), 11);
             f.setStyleHint(c.hint);
             d->setFont(f);
@@ -292,7 +292,7 @@ TEST_F(CommandsTest, FontNonPropOnlyForTypewriterAndDecorativeHints)
 TEST_F(CommandsTest, FontCancelledChangesNothing)
 {
     const QFont before = QApplication::font();
-    apptest::ModalAnswer<zt::QFontDialog> answer([](zt::QFontDialog* d) {
+    zt::test::ModalAnswer<zt::QFontDialog> answer([](zt::QFontDialog* d) {
         d->setFont(QFont(QStringLiteral("DejaVu Serif"), 30));
         d->reject();
     });
@@ -314,7 +314,7 @@ TEST_F(CommandsTest, ModuleInformationForLoadersAndSavers)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
         QString caption;
-        apptest::ModalAnswer<ModuleInfoDialog> answer([&](ModuleInfoDialog* d) {
+        zt::test::ModalAnswer<ModuleInfoDialog> answer([&](ModuleInfoDialog* d) {
             caption = d->windowTitle();
             d->accept();
         });
@@ -391,7 +391,7 @@ TEST_F(CommandsTest, RepeatsAndVolumeFromTheNumberEntry)
         SCOPED_TRACE(c.name);
         QString caption;
         QStringList labels;
-        apptest::ModalAnswer<ZTInteger> answer([&](ZTInteger* d) {
+        zt::test::ModalAnswer<ZTInteger> answer([&](ZTInteger* d) {
             caption = d->windowTitle();
             for (auto* l : d->findChildren<QLabel*>())
                 labels << l->text();
@@ -426,7 +426,7 @@ TEST_F(CommandsTest, RepeatsAndVolumeFromTheNumberEntry)
 TEST_F(CommandsTest, PlayerNumbersComeFromTheNumberEntry)
 {
     QString caption;
-    apptest::ModalAnswer<ZTInteger> answer([&](ZTInteger* d) {
+    zt::test::ModalAnswer<ZTInteger> answer([&](ZTInteger* d) {
         caption = d->windowTitle();
         d->findChild<QLineEdit*>()->setText(QStringLiteral("25"));
         d->accept();
@@ -560,7 +560,7 @@ TEST_F(ProjectCommandsTest, ShowPaletteShowsTheProjectPaletteViewOnly)
     QString caption;
     bool okEnabled = true;
     QColor cell;
-    apptest::ModalAnswer<ZTPalette> answer([&](ZTPalette* d) {
+    zt::test::ModalAnswer<ZTPalette> answer([&](ZTPalette* d) {
         caption = d->windowTitle();
         for (auto* b : d->findChildren<QPushButton*>())
             if (b->text() == QLatin1String("Ok"))
@@ -602,7 +602,7 @@ TEST_F(ProjectCommandsTest, TimeModeRecomputesTheProjectsTimesOnlyWhenItChanges)
 TEST_F(ProjectCommandsTest, ProjectInformationForTheCurrentProject)
 {
     QString name;
-    apptest::ModalAnswer<ProjectInfoDialog> answer([&](ProjectInfoDialog* d) {
+    zt::test::ModalAnswer<ProjectInfoDialog> answer([&](ProjectInfoDialog* d) {
         name = d->objectName();
         d->accept();
     });
