@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "HelpLauncher.h"
+#include "ModuleConfigFile.h"
 #include "Project.h"
 #include "SaveOptionsDialog.h"
 #include "SaveProject.h"
@@ -390,6 +391,9 @@ void SaveDialog::doSave()
     if (getFileName()) {
         const zt::SaveModule m = saveModule();
         const zt::SaveRequest r = request();
+        // The saver forgets its options whenever its library is unloaded: it gets the ones its
+        // option page shows before every run.
+        zt::restoreModuleOptions(m.entries);
         progressBar->reset();
         loop->save(m, r);
     }
