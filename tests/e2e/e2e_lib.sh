@@ -84,3 +84,20 @@ keepScreenshot() {
     [ -n "${ZOETRA_E2E_SCREENSHOT:-}" ] && "$convert" "$1" "$ZOETRA_E2E_SCREENSHOT"
     return 0
 }
+
+# The number of mapped top-level windows (menus and message boxes count).
+windows() { "$xwin" list | wc -l; }
+
+# The first mapped window named $1: "id x y width height".
+windowNamed() {
+    "$xwin" list | while read -r wid wx wy ww wh name; do
+        [ "$name" = "$1" ] && { echo "$wid $wx $wy $ww $wh"; break; }
+    done
+}
+
+# Types into whatever window has the focus.
+typeText() { xdotool type --delay 20 "$1"; }
+
+# Without a window manager nobody hands out the focus: give it to the window mapped last (the
+# list runs bottom to top).
+focusTop() { xdotool windowfocus --sync "$("$xwin" list | tail -1 | awk '{print $1}')" 2>/dev/null; sleep 0.3; }
