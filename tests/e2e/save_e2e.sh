@@ -3,16 +3,8 @@
 # a file name, Ok; then the numbered GIF files exist and show the animation's pictures.
 #   usage: save_e2e.sh <zoetra> <xwin> <dlgen> <install root with modules/>
 set -u
-zoetra="$1"
-xwin="$2"
-dlgen="$3"
-root="$4"
-source "${BASH_SOURCE%/*}/e2e_lib.sh"
 source "${BASH_SOURCE%/*}/save_lib.sh"
-e2eSetUp xdotool
-export ZOETRA_ROOT="$root"
-# Every wait here lasts up to 20 seconds.
-waitTenths=200
+saveSetUp "$@"
 mkdir -p "$work/out"
 # The saver the dialog shows first is the one remembered.
 printf '# Zoetra Config File\nsaverModule=GIF\n' > "$work/.zoetrarc"

@@ -1,5 +1,18 @@
-# Sourced by the end-to-end scripts that save, after e2e_lib.sh: the program started on an
-# animation, frames chosen from the Edit menu and runs of the save dialog, all by keyboard.
+# Sourced by the end-to-end scripts that save: the program started on an animation, frames
+# chosen from the Edit menu and runs of the save dialog, all by keyboard.
+source "${BASH_SOURCE%/*}/e2e_lib.sh"
+
+# The arguments every saving script takes, <zoetra> <xwin> <dlgen> <install root with
+# modules/>; then the scratch home (e2eSetUp), the plug-ins of the install root, and waits of up
+# to 20 seconds.
+saveSetUp() {
+    zoetra="$1"
+    xwin="$2"
+    dlgen="$3"
+    export ZOETRA_ROOT="$4"
+    e2eSetUp xdotool
+    waitTenths=200
+}
 
 # Starts the program, waits for its main window alone (the splash goes after three seconds) and
 # opens the DL file $1 through File > Open, its path typed into the file dialog.

@@ -6,16 +6,9 @@
 # Saving".
 #   usage: save_options_e2e.sh <zoetra> <xwin> <dlgen> <install root with modules/>
 set -u
-zoetra="$1"
-xwin="$2"
-dlgen="$3"
-root="$4"
 here="${BASH_SOURCE%/*}"
-source "$here/e2e_lib.sh"
 source "$here/save_lib.sh"
-e2eSetUp xdotool
-export ZOETRA_ROOT="$root"
-waitTenths=200
+saveSetUp "$@"
 full=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$full" ] && umount "$full"; rm -rf "$work"' EXIT
 mkdir -p "$work/laced" "$work/again" "$work/elsewhere"
@@ -52,23 +45,22 @@ focusTop
 closeDialog
 [ "$(storedOptions "$options")" = "2 1 1 0 2 1 1 3" ] || fail "options stored: $(storedOptions "$options")"
 
-# A new dialog saves with them.
-openSaveDialog
-saveAs "$work/laced/anim" 4
-closeDialog
-endProgram
-[ "$(gifLooks "$work/laced/anim0001.gif")" = "GIF89a interlaced transparent=3" ] ||
-    fail "a later dialog saved $(gifLooks "$work/laced/anim0001.gif")"
+# A save from a new dialog into the folder $1 gives GIF files with the options; the program
+# ends after it.
+savesWithTheOptions() {
+    openSaveDialog
+    saveAs "$work/$1/anim" 4
+    closeDialog
+    endProgram
+    [ "$(gifLooks "$work/$1/anim0001.gif")" = "GIF89a interlaced transparent=3" ] ||
+        fail "$2 the save was $(gifLooks "$work/$1/anim0001.gif")"
+}
+savesWithTheOptions laced "in a later dialog"
 
 # Started again, from another working folder.
 cd "$work/elsewhere"
 startAndOpen "$work/four.dl"
-openSaveDialog
-saveAs "$work/again/anim" 4
-closeDialog
-endProgram
-[ "$(gifLooks "$work/again/anim0001.gif")" = "GIF89a interlaced transparent=3" ] ||
-    fail "after a restart the save was $(gifLooks "$work/again/anim0001.gif")"
+savesWithTheOptions again "after a restart"
 [ -e "$work/elsewhere/config" ] && fail "an options file was written in the working folder"
 echo "ok: the options of the GIF page reach a later dialog and a new start from another folder"
 

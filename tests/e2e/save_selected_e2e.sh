@@ -6,17 +6,9 @@
 # GIF files show those pictures.
 #   usage: save_selected_e2e.sh <zoetra> <xwin> <dlgen> <install root with modules/>
 set -u
-zoetra="$1"
-xwin="$2"
-dlgen="$3"
-root="$4"
 here="${BASH_SOURCE%/*}"
-source "$here/e2e_lib.sh"
 source "$here/save_lib.sh"
-e2eSetUp xdotool
-export ZOETRA_ROOT="$root"
-# Every wait here lasts up to 20 seconds.
-waitTenths=200
+saveSetUp "$@"
 mkdir -p "$work/raw" "$work/gif"
 # The saver the dialog shows first is the one remembered.
 printf '# Zoetra Config File\nsaverModule=Video Data\n' > "$work/.zoetrarc"
