@@ -481,7 +481,8 @@ TEST_F(DlLoader, RawSavingWritesEachPicturesOwnRows)
                                 (slot % g.columns) * g.width;
             std::vector<uint8_t> rows(size_t(g.width) * g.height);
             for (uint32_t r = 0; r < g.height; ++r)
-                EXPECT_EQ(pread(o.fd, rows.data() + size_t(r) * g.width, g.width, first + off_t(r) * 320), ssize_t(g.width));
+                EXPECT_EQ(pread(o.fd, rows.data() + size_t(r) * g.width, g.width, first + off_t(r) * 320),
+                          ssize_t(g.width));
             return rows;
         };
 

@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(frame.dataSize == frame.width * frame.height && frame.dataSize <= readBuffer.size());
         for (uint32_t r = 0; r < frame.height; ++r) {
             check(memcmp(pixels.data() + size_t(r) * picture.bytesPerLine, data + start + size_t(r) * 320, frame.width) == 0);
-            check(memcmp(readBuffer.data() + size_t(r) * frame.width, data + start + size_t(r) * 320, frame.width) == 0);
+            check(memcmp(readBuffer.data() + size_t(r) * frame.width, data + start + size_t(r) * 320,
+                         frame.width) == 0);
         }
     }
     initDecodeFrame(0, nullptr, nullptr);
