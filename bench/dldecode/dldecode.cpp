@@ -1,5 +1,10 @@
 // DL decoding speed: the loader's initDecodeFrame + decodeFrame over a few thousand frames of
-// each picture format, next to a plain pread + memcpy loop doing the same reads and copies.
+// each picture format, next to a plain pread + memcpy loop of the same bytes.
+//
+// The peer reads what the loader reads: a picture's own rows, from its first pixel to its last
+// (the whole screen for 320 x 200, about half of it for 160 x 100 and a quarter for 80 x 50),
+// with one pread, and copies its rows into the picture. The loader also gathers those rows at
+// the start of its read buffer, where the raw saver takes a frame's bytes; the peer does not.
 //
 //   bench_dldecode [path/to/libldranim.so]
 #include <zoetra/plugin_api.h>
@@ -27,6 +32,7 @@ constexpr uint32_t kScreens = 64;
 constexpr uint32_t kFrames = 4096;
 constexpr double kMinSeconds = 0.1;
 constexpr int kRounds = 9;
+constexpr double kGoal = 0.95; // peer time / loader time
 
 struct Entries {
     InitProjectFn initProject;
@@ -46,8 +52,8 @@ T entry(void* lib, const char* name)
     return reinterpret_cast<T>(address);
 }
 
-// Frames per second of `pass` (one pass decodes every frame once) over at least kMinSeconds.
-double rate(size_t frames, const std::function<void()>& pass)
+// Microseconds per frame of `pass` (one pass decodes every frame once) over at least kMinSeconds.
+double microsecondsPerFrame(size_t frames, const std::function<void()>& pass)
 {
     using clock = std::chrono::steady_clock;
     size_t done = 0;
@@ -58,7 +64,7 @@ double rate(size_t frames, const std::function<void()>& pass)
         done += frames;
         seconds = std::chrono::duration<double>(clock::now() - start).count();
     } while (seconds < kMinSeconds);
-    return double(done) / seconds;
+    return seconds * 1e6 / double(done);
 }
 
 uint64_t checksum(const std::vector<uint8_t>& bytes)
@@ -90,9 +96,11 @@ int main(int argc, char** argv)
     const std::filesystem::path dir = dirTemplate;
 
     std::printf("DL decoding, %u frames per pass over %u screens (warm page cache)\n", kFrames, kScreens);
-    std::printf("frames per second: median (slowest-fastest) of %d interleaved rounds; ratio of medians\n", kRounds);
-    std::printf("%-8s %10s %26s %26s %7s\n", "format", "picture", "loader frames/s", "pread+memcpy frames/s", "ratio");
+    std::printf("microseconds per frame: median (fastest-slowest) of %d interleaved rounds\n", kRounds);
+    std::printf("ratio = peer time / loader time: of the medians, and (lowest-highest) of the rounds\n");
+    std::printf("%-8s %10s %24s %24s %18s\n", "format", "picture", "loader us/frame", "pread+memcpy us/frame", "ratio");
     double worst = 1e9;
+    std::string worstLine;
     uint64_t sink = 0;
     for (uint8_t format : {0, 1, 2}) {
         const dlgen::Geometry g = dlgen::geometry(format);
@@ -136,32 +144,47 @@ int main(int argc, char** argv)
             dl.initDecodeFrame(0, nullptr, nullptr);
             sink += checksum(pixels);
         };
-        // The same reads and copies by hand, into the same buffers.
+        // The same bytes by hand, into the same buffers: the picture's rows, read at once.
         auto peerPass = [&] {
             for (const FrameData& f : frames) {
-                if (pread(fd, readBuffer.data(), readBuffer.size(), f.fileOffset) != ssize_t(readBuffer.size()))
+                const size_t rows = size_t(f.height - 1) * 320 + f.width;
+                if (pread(fd, readBuffer.data(), rows, off_t(f.fileOffset) + f.loaderData) != ssize_t(rows))
                     std::abort();
                 for (uint32_t r = 0; r < f.height; ++r)
-                    std::memcpy(pixels.data() + size_t(r) * picture.bytesPerLine,
-                                readBuffer.data() + f.loaderData + size_t(r) * 320, f.width);
+                    std::memcpy(pixels.data() + size_t(r) * picture.bytesPerLine, readBuffer.data() + size_t(r) * 320,
+                                f.width);
             }
             sink += checksum(pixels);
         };
 
-        // Rounds of the peer and the loader in turn; the ratio is of the medians.
-        const auto r = benchstats::interleave(kRounds, {[&] { return rate(frames.size(), peerPass); },
-                                                        [&] { return rate(frames.size(), loaderPass); }});
-        const benchstats::Summary& peer = r[0];
-        const benchstats::Summary& loader = r[1];
-        const double ratio = loader.median / peer.median;
-        worst = std::min(worst, ratio);
-        std::printf("%-8u %4ux%-5u %26s %26s %7.2f\n", unsigned(format), unsigned(g.width), unsigned(g.height),
-                    benchstats::describe(loader, 1, "%.0f").c_str(), benchstats::describe(peer, 1, "%.0f").c_str(), ratio);
+        // Rounds of the peer and the loader in turn; each round also gives its own ratio.
+        std::vector<double> peerTimes, loaderTimes, ratios;
+        for (int round = 0; round < kRounds; ++round) {
+            peerTimes.push_back(microsecondsPerFrame(frames.size(), peerPass));
+            loaderTimes.push_back(microsecondsPerFrame(frames.size(), loaderPass));
+            ratios.push_back(peerTimes.back() / loaderTimes.back());
+        }
+        const benchstats::Summary peer = benchstats::summarize(peerTimes);
+        const benchstats::Summary loader = benchstats::summarize(loaderTimes);
+        const benchstats::Summary perRound = benchstats::summarize(ratios);
+        const double ratio = peer.median / loader.median;
+        char ratioText[64];
+        std::snprintf(ratioText, sizeof ratioText, "%.2f (%.2f-%.2f)", ratio, perRound.low, perRound.high);
+        std::printf("%-8u %4ux%-5u %24s %24s %18s\n", unsigned(format), unsigned(g.width), unsigned(g.height),
+                    benchstats::describe(loader, 1, "%.2f").c_str(), benchstats::describe(peer, 1, "%.2f").c_str(),
+                    ratioText);
+        if (ratio < worst) {
+            worst = ratio;
+            worstLine = std::string(ratioText) + " on format " + std::to_string(format) + " (loader " +
+                        benchstats::describe(loader, 1, "%.2f") + " us, peer " + benchstats::describe(peer, 1, "%.2f") +
+                        " us)";
+        }
         close(fd);
         std::filesystem::remove(path);
     }
     std::filesystem::remove(dir);
-    std::printf("lowest ratio %.2f (goal >= 0.80)   [%llu]\n", worst, static_cast<unsigned long long>(sink % 10));
+    std::printf("%s: lowest ratio %s, goal >= %.2f   [%llu]\n", worst >= kGoal ? "PASS" : "FAIL", worstLine.c_str(),
+                kGoal, static_cast<unsigned long long>(sink % 10));
     dlclose(lib);
     return 0;
 }

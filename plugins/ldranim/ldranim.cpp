@@ -8,8 +8,12 @@
 #include "ldranim.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <limits>
+
+#include <unistd.h>
 
 #include "filter_functions.h"
 #include "plugin_text.h"
@@ -166,6 +170,25 @@ bool pictureInFile(uint32_t picture)
     return screenOffset(picture) + pictureSpan(offsetInScreen(picture), f.width, f.height) <= state.file.playListStart;
 }
 
+// Reads `count` bytes at `pos` without moving the file position: one system call where the
+// file functions take a seek and a read, and the position that others sharing the descriptor
+// see stays where it was. False when fewer bytes arrive.
+bool readAt(int fd, uint64_t pos, uint8_t* buffer, uint32_t count)
+{
+    if (pos + count > uint64_t(std::numeric_limits<off_t>::max()))
+        return false;
+    uint32_t got = 0;
+    while (got < count) {
+        const ssize_t done = pread(fd, buffer + got, count - got, off_t(pos + got));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        got += uint32_t(done);
+    }
+    return true;
+}
+
 // Kept out of line: inlined where the compiler knows a row is at most 320 bytes, the copy
 // becomes a string instruction that is much slower than the library's copy for such rows.
 #if defined(__clang__)
@@ -246,22 +269,34 @@ void decodeUNCOMP(FrameData* frame)
 
     // Decoding depends only on the record, not on the file initProject saw last: another
     // project of this loader may have been opened since.
-    const uint32_t screenBytes = pd->readBufferSize < kScreenBytes ? pd->readBufferSize : kScreenBytes;
-    const uint64_t span = pictureSpan(frame->loaderData, width, height);
-    if (span > screenBytes)
+    if (pictureSpan(frame->loaderData, width, height) > kScreenBytes)
         return;
-    const int64_t got = readUpTo(state.decoding.fileHandle, frame->fileOffset, pd->readBuffer, screenBytes);
-    if (got < 0 || uint64_t(got) < span)
+    // Only the picture's own rows are read, from its first pixel to its last: a quarter or a
+    // sixteenth picture needs half or a quarter of the screen.
+    const uint32_t rowsBytes = uint32_t(pictureSpan(0, width, height));
+    if (rowsBytes > pd->readBufferSize)
         return;
+    uint8_t* const stored = pd->readBuffer;
+    if (!readAt(state.decoding.fileHandle, uint64_t(frame->fileOffset) + frame->loaderData, stored, rowsBytes))
+        return;
+
+    // The rows move together at the start of the read buffer, so that the buffer holds the
+    // frame's own stored bytes, width x height of them, as the raw saver writes them.
+    if (width < kScreenWidth)
+        for (uint32_t row = 1; row < height; ++row)
+            std::memmove(stored + size_t(row) * width, stored + size_t(row) * kScreenWidth, width);
 
     uint32_t columns = width < picture->width ? width : picture->width;
     if (columns > picture->bytesPerLine)
         columns = picture->bytesPerLine;
     const uint32_t rows = height < picture->height ? height : picture->height;
-    state.decoding.Data = pd->readBuffer + frame->loaderData;
+    state.decoding.Data = stored;
+    if (columns == width && picture->bytesPerLine == width) {
+        copyRow(picture->pixels, stored, size_t(width) * rows);
+        return;
+    }
     for (uint32_t row = 0; row < rows; ++row)
-        copyRow(picture->pixels + size_t(row) * picture->bytesPerLine, state.decoding.Data + size_t(row) * kScreenWidth,
-                columns);
+        copyRow(picture->pixels + size_t(row) * picture->bytesPerLine, stored + size_t(row) * width, columns);
 }
 
 extern "C" ZT_PLUGIN_EXPORT int32_t isProject(int32_t fd)

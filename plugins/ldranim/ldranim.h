@@ -48,5 +48,6 @@ int32_t isQuicktime(int32_t fd);
 void LongToIntel(uint32_t* value);
 // Fills the record of a picture frame for picture `picture`.
 void InitDLFrame(ProjectData* pd, FrameData* frame, uint32_t picture);
-// Copies one picture from its screen into the picture buffer given to initDecodeFrame.
+// Reads one picture's rows from its screen, leaves them packed (width x height bytes) at the
+// start of the read buffer and copies them into the picture buffer given to initDecodeFrame.
 void decodeUNCOMP(FrameData* frame);

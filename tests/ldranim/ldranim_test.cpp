@@ -20,6 +20,7 @@
 #include "HostServices.h"
 #include "PluginEntries.h"
 #include "QLibrary.h"
+#include "SaverDriver.h"
 #include "TestInstallRoot.h"
 #include "ZTModuleHandler.h"
 #include "dlgen.h"
@@ -407,7 +408,7 @@ TEST_F(DlLoader, DecodingBetweenFramesDoesNotDisturbThePlayList)
     DisplayData picture {pixels.data(), 160, 100, 160};
     l.initDecodeFrame(o.fd, &o.pd, &picture);
 
-    // A preview may show a frame while the rest still loads; the decode moves the file.
+    // A preview may show a frame while the rest still loads, between two exNextFrame calls.
     std::vector<FrameData> frames(3);
     EXPECT_EQ(l.exNextFrame(o.fd, &o.pd, &frames[0]), 0);
     l.decodeFrame(&frames[0]);
@@ -437,6 +438,82 @@ TEST_F(DlLoader, DecodesEveryPictureOfEachFormatInAnyOrder)
         for (size_t i : {size_t(0), size_t(pictures - 1), size_t(pictures / 2), size_t(1)}) {
             l.decodeFrame(&o.frames[i]);
             EXPECT_EQ(shown(o), dlgen::expectedPicture(format, pictures - 1 - uint32_t(i))) << "frame " << i;
+        }
+    }
+}
+
+// The raw saver writes what the read buffer holds after a decode (the save loop hands it over
+// with the frame's dataSize). Each file must be that picture's own rows, not the start of the
+// screen it shares with three or fifteen others; the test reads them from the file itself.
+TEST_F(DlLoader, RawSavingWritesEachPicturesOwnRows)
+{
+    struct Layout {
+        uint32_t width, height, columns;
+    };
+    const Layout layouts[] = {{320, 200, 1}, {160, 100, 2}, {80, 50, 4}};
+    constexpr int kPauseFrame = -1;
+    struct Case {
+        uint8_t format;
+        std::vector<int> frames; // pictures shown, in order
+    } cases[] = {
+        {0, {1, 0, kPauseFrame, 1}},
+        {1, {0, 1, 2, 3, kPauseFrame, 2, 6, 3}},
+        {2, {5, 0, 15, 10, kPauseFrame, 1, 16, 27}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.format));
+        const Layout& g = layouts[c.format];
+        auto anim = animation(c.format, 2);
+        for (int picture : c.frames)
+            picture == kPauseFrame ? anim.pause(2) : anim.show(uint16_t(picture));
+        const std::string path = write(anim);
+        Loader l = find(path);
+        ASSERT_TRUE(l.lib);
+        Opened o;
+        load(l, path, o);
+        ASSERT_EQ(o.lastResult, 1);
+        ASSERT_EQ(o.frames.size(), c.frames.size());
+
+        // Picture w's rows: screen w / P, grid slot w mod P, rows 320 bytes apart.
+        auto ownRows = [&](uint32_t w) {
+            const uint32_t perScreen = g.columns * g.columns, slot = w % perScreen;
+            const off_t first = 815 + off_t(w / perScreen) * 64000 + off_t(slot / g.columns) * g.height * 320 +
+                                (slot % g.columns) * g.width;
+            std::vector<uint8_t> rows(size_t(g.width) * g.height);
+            for (uint32_t r = 0; r < g.height; ++r)
+                EXPECT_EQ(pread(o.fd, rows.data() + size_t(r) * g.width, g.width, first + off_t(r) * 320),
+                          ssize_t(g.width));
+            return rows;
+        };
+
+        // Decode and hand over as the save loop does: the read buffer with the frame's dataSize.
+        zt::saverdrive::SaverDriver raw(zt::test::builtModule("libsvrraw.so").toStdString());
+        ASSERT_TRUE(raw.usable());
+        const std::string base = files.path().toStdString() + "/raw" + std::to_string(c.format) + "-";
+        ASSERT_EQ(raw.begin(base + "0", uint16_t(g.width), uint16_t(g.height), nullptr), 0);
+        std::vector<uint8_t> converted(size_t(g.width) * g.height * 3);
+        DisplayData picture {converted.data(), g.width, g.height, g.width * 3};
+        for (size_t i = 0; i < o.frames.size(); ++i) {
+            l.decodeFrame(&o.frames[i]);
+            if (c.frames[i] != kPauseFrame) {
+                EXPECT_EQ(shown(o), ownRows(uint32_t(c.frames[i]))) << "frame " << i;
+            }
+            FrameData handed = o.frames[i];
+            handed.data = o.pd.readBuffer;
+            handed.dataSize = std::min(handed.dataSize, o.pd.readBufferSize);
+            raw.setPath(base + std::to_string(i));
+            ASSERT_EQ(raw.encode(int32_t(i + 1), &handed, &picture), 0);
+        }
+        raw.end();
+
+        for (size_t i = 0; i < o.frames.size(); ++i) {
+            QFile f(QString::fromStdString(base + std::to_string(i)));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            // A pause has no stored picture of its own: its file stays empty.
+            const std::vector<uint8_t> expected =
+                c.frames[i] == kPauseFrame ? std::vector<uint8_t>() : ownRows(uint32_t(c.frames[i]));
+            EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), expected) << "frame " << i;
         }
     }
 }

@@ -85,10 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(before == pixels);
             continue;
         }
-        // A picture the loader handed out is copied from exactly its place in the file.
+        // A picture the loader handed out is copied from exactly its place in the file, and its
+        // rows lie packed at the start of the read buffer, where the raw saver takes them.
         check(frame.width == pd.width && frame.height == pd.height);
-        for (uint32_t r = 0; r < frame.height; ++r)
+        check(frame.dataSize == frame.width * frame.height && frame.dataSize <= readBuffer.size());
+        for (uint32_t r = 0; r < frame.height; ++r) {
             check(memcmp(pixels.data() + size_t(r) * picture.bytesPerLine, data + start + size_t(r) * 320, frame.width) == 0);
+            check(memcmp(readBuffer.data() + size_t(r) * frame.width, data + start + size_t(r) * 320,
+                         frame.width) == 0);
+        }
     }
     initDecodeFrame(0, nullptr, nullptr);
     moduleInfo();
