@@ -16,9 +16,27 @@ e2eSetUp() {
     [ -x "$convert" ] || convert=convert
     work="$(mktemp -d)"
     pid=""
-    trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+    holder=""
+    trap e2eCleanUp EXIT
     export HOME="$work"
     unset ZOETRA_FAKE_FB
+    # One connection held for the whole script: the X server resets whenever its last client
+    # leaves, and a program started meanwhile cannot connect (nor can the holder itself, which
+    # therefore tries again).
+    for _ in $(seq 50); do
+        [ -n "$holder" ] && kill -0 "$holder" 2>/dev/null || { "$xwin" hold > "$work/hold" & holder=$!; }
+        sleep 0.1
+        [ -s "$work/hold" ] && break
+    done
+}
+
+# On exit: a program still running is ended, then what a script adds in `cleanMore`, then the
+# held connection and the scratch home go.
+e2eCleanUp() {
+    [ -n "$pid" ] && { kill "$pid"; wait "$pid"; } 2>/dev/null
+    [ "$(type -t cleanMore)" = function ] && cleanMore
+    [ -n "$holder" ] && kill "$holder" 2>/dev/null
+    rm -rf "$work"
 }
 
 # Reports the failure with the windows on the screen and the program's error output; a script
@@ -76,6 +94,7 @@ endsCleanly() {
     wait "$pid"
     local status=$?
     pid=""
+    holder=""
     [ "$status" -eq 0 ] || fail "exit status $status"
 }
 

@@ -10,7 +10,8 @@ here="${BASH_SOURCE%/*}"
 source "$here/save_lib.sh"
 saveSetUp "$@"
 full=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$full" ] && umount "$full"; rm -rf "$work"' EXIT
+# The small file system goes once the program is gone, before the scratch home.
+cleanMore() { [ -n "$full" ] && umount -l "$full"; }
 mkdir -p "$work/laced" "$work/again" "$work/elsewhere"
 printf '# Zoetra Config File\nsaverModule=GIF\n' > "$work/.zoetrarc"
 "$dlgen" --format 1 --screens 1 "$work/four.dl" || { echo "FAIL: dlgen"; exit 1; }

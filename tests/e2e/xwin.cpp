@@ -2,9 +2,12 @@
 // window to close as a window manager would.
 //   xwin list              -> one line per window: id x y width height name
 //   xwin close <name>      -> WM_DELETE_WINDOW to every window of that name; 0 when one got it
+//   xwin hold              -> stays connected (prints "holding") until it is killed
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -69,6 +72,12 @@ int main(int argc, char** argv)
         });
         XSync(d, False);
         rc = sent ? 0 : 1;
+    } else if (std::strcmp(argv[1], "hold") == 0) {
+        // An X server resets when its last client leaves and refuses connections meanwhile: a
+        // program started just after another ended could not reach it.
+        std::puts("holding");
+        std::fflush(stdout);
+        pause();
     } else {
         rc = 2;
     }

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -556,6 +557,33 @@ TEST_F(OptionsTest, OptionsLiveInTheUsersFolderAndTheWorkingFoldersFileIsOnlyRea
     // One that would lead out of it is not written at all.
     EXPECT_FALSE(zt::writeModuleConfig(*page.link("../page.cfg"), &error));
     EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/page.cfg")));
+}
+
+// Without a home folder (no HOME and no password entry) the options are stored nowhere, and
+// the write says so instead of passing for done.
+TEST_F(OptionsTest, WithoutAHomeFolderNothingIsStored)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a user without a password entry needs root to become";
+    Description page;
+    page.group(1);
+    page.object(2, GTOBJECT_TYPE_CHECKBOX, 1, "On");
+    GTMGUI* gui = page.link("config/page.cfg");
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        constexpr uid_t kUnknown = 48612;
+        unsetenv("HOME");
+        if (getpwuid(kUnknown) || setgid(kUnknown) != 0 || setuid(kUnknown) != 0)
+            _exit(3);
+        QString error;
+        const bool written = zt::writeModuleConfig(*gui, &error);
+        _exit(!written && zt::moduleConfigPath(*gui).isEmpty() && !error.isEmpty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // An options file that is a symbolic link is never written through: neither the user's (the
