@@ -24,7 +24,7 @@ e2eSetUp() {
     # leaves, and a program started meanwhile cannot connect (nor can the holder itself, which
     # therefore tries again).
     for _ in $(seq 50); do
-        [ -n "$holder" ] && kill -0 "$holder" 2>/dev/null || { "$xwin" hold > "$work/hold" & holder=$!; }
+        [ -n "$holder" ] && kill -0 "$holder" 2>/dev/null || { "$xwin" hold > "$work/hold" 2>/dev/null < /dev/null & holder=$!; }
         sleep 0.1
         [ -s "$work/hold" ] && break
     done
@@ -94,7 +94,6 @@ endsCleanly() {
     wait "$pid"
     local status=$?
     pid=""
-    holder=""
     [ "$status" -eq 0 ] || fail "exit status $status"
 }
 
