@@ -57,6 +57,7 @@ void ZTCSpaceConverter::releaseSetup()
     scaleColumn.reset();
     scaleColumnNext.reset();
     scaleFraction.reset();
+    scaleRows.reset();
 }
 
 bool ZTCSpaceConverter::allocCellTables()
@@ -233,7 +234,10 @@ void ZTCSpaceConverter::prepareScaling()
     scaleColumn.reset(new (std::nothrow) uint32_t[width + 1]);
     scaleColumnNext.reset(new (std::nothrow) uint32_t[width + 1]);
     scaleFraction.reset(new (std::nothrow) float[width + 1]);
-    if (!scaleColumn || !scaleColumnNext || !scaleFraction) {
+    // Two rows of horizontally interpolated source rows; the last pixel stores a spare lane.
+    scaleRowFloats = 3 * size_t(width) + 4;
+    scaleRows.reset(new (std::nothrow) float[2 * scaleRowFloats]);
+    if (!scaleColumn || !scaleColumnNext || !scaleFraction || !scaleRows) {
         scaleColumn.reset();
         return;
     }
@@ -286,6 +290,15 @@ void ZTCSpaceConverter::convertDirect()
 {
     const uint32_t rows = std::min(destPicture.height, sourcePicture.height);
     const uint32_t count = std::min(destPicture.width, sourcePicture.width);
+    // A copy between two pictures whose rows lie back to back is one copy of the whole plane.
+    const bool copies = lineConverter == &ZTCSpaceConverter::convertBGRAToBGRA
+                        || lineConverter == &ZTCSpaceConverter::convertBGR3ToBGR3
+                        || lineConverter == &ZTCSpaceConverter::convertR555ToR555;
+    const size_t rowBytes = size_t(count) * bytesPerPixelOf(destFormat);
+    if (copies && sourcePicture.bytesPerLine == rowBytes && destPicture.bytesPerLine == rowBytes) {
+        std::memcpy(destPicture.pixels, sourcePicture.pixels, rowBytes * rows);
+        return;
+    }
     for (uint32_t y = 0; y < rows; ++y)
         (this->*lineConverter)(rowOf(sourcePicture, y), rowOf(destPicture, y), count, int(y));
 }
@@ -313,37 +326,48 @@ inline __m128 channels(const uint8_t* p)
 }
 #endif
 
-void bilinearRow(uint8_t* out, const uint8_t* upper, const uint8_t* lower, const uint32_t* column,
-                 const uint32_t* columnNext, const float* fraction, uint32_t width, float fy)
+// The horizontal half of bilinear sampling for one converted source row: per destination
+// column the three channels P(c) + fx x (P(c + 1) - P(c)), as floats side by side.
+void horizontalPass(float* out, const uint8_t* row, const uint32_t* column, const uint32_t* columnNext,
+                    const float* fraction, uint32_t width)
 {
 #ifdef ZT_SSE2
-    const __m128 wy = _mm_set1_ps(fy);
+    // Each pixel stores four lanes; the fourth is overwritten by the next pixel, and `out`
+    // has room for the last one's.
     for (uint32_t x = 0; x < width; ++x) {
-        const size_t c = 3 * size_t(column[x]);
-        const size_t n = 3 * size_t(columnNext[x]);
-        const __m128 fx = _mm_set1_ps(fraction[x]);
-        const __m128 t0 = channels(upper + c), t1 = channels(upper + n);
-        const __m128 b0 = channels(lower + c), b1 = channels(lower + n);
-        const __m128 top = _mm_add_ps(t0, _mm_mul_ps(fx, _mm_sub_ps(t1, t0)));
-        const __m128 low = _mm_add_ps(b0, _mm_mul_ps(fx, _mm_sub_ps(b1, b0)));
-        const __m128i v = _mm_cvttps_epi32(_mm_add_ps(top, _mm_mul_ps(wy, _mm_sub_ps(low, top))));
-        const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, v), v)));
-        std::memcpy(out + 3 * size_t(x), &bytes, 3);
+        const __m128 p0 = channels(row + 3 * size_t(column[x]));
+        const __m128 p1 = channels(row + 3 * size_t(columnNext[x]));
+        _mm_storeu_ps(out + 3 * size_t(x), _mm_add_ps(p0, _mm_mul_ps(_mm_set1_ps(fraction[x]), _mm_sub_ps(p1, p0))));
     }
 #else
     for (uint32_t x = 0; x < width; ++x) {
-        const size_t c = 3 * size_t(column[x]);
-        const size_t n = 3 * size_t(columnNext[x]);
-        const float fx = fraction[x];
+        const size_t c = 3 * size_t(column[x]), n = 3 * size_t(columnNext[x]);
         for (int ch = 0; ch < 3; ++ch) {
-            const float t0 = upper[c + ch], t1 = upper[n + ch];
-            const float b0 = lower[c + ch], b1 = lower[n + ch];
-            const float top = t0 + fx * (t1 - t0);
-            const float low = b0 + fx * (b1 - b0);
-            out[3 * size_t(x) + ch] = uint8_t(int(top + fy * (low - top)));
+            const float p0 = row[c + ch], p1 = row[n + ch];
+            out[3 * size_t(x) + ch] = p0 + fraction[x] * (p1 - p0);
         }
     }
 #endif
+}
+
+// The vertical half, value by value: top + fy x (bottom - top), truncated to a byte.
+void verticalPass(uint8_t* out, const float* top, const float* bottom, float fy, size_t count)
+{
+    size_t i = 0;
+#ifdef ZT_SSE2
+    const __m128 wy = _mm_set1_ps(fy);
+    const auto at = [&](size_t k) {
+        const __m128 t = _mm_loadu_ps(top + k), b = _mm_loadu_ps(bottom + k);
+        return _mm_cvttps_epi32(_mm_add_ps(t, _mm_mul_ps(wy, _mm_sub_ps(b, t))));
+    };
+    for (; i + 16 <= count; i += 16) {
+        const __m128i low = _mm_packs_epi32(at(i), at(i + 4));
+        const __m128i high = _mm_packs_epi32(at(i + 8), at(i + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = uint8_t(int(top[i] + fy * (bottom[i] - top[i])));
 }
 
 } // namespace
@@ -356,53 +380,71 @@ void ZTCSpaceConverter::convertScaled()
     const uint32_t lastRow = sourcePicture.height - 1;
     const float vertical = float(height) / float(sourcePicture.height);
     const uint32_t* column = scaleColumn.get();
-    const uint32_t* columnNext = scaleColumnNext.get();
-    const float* fraction = scaleFraction.get();
     const size_t destRowBytes = size_t(width) * bytesPerPixelOf(destFormat);
+    const size_t interRowBytes = intermediatePicture.bytesPerLine;
 
-    // Consecutive destination rows often share a source row; a buffer holding the wanted row
-    // is reused instead of converting the row again (the converters ignore the line index).
-    uint8_t* upper = lineBuffer1;
-    uint8_t* lower = lineBuffer2;
+    // Bilinear: each source row is converted and interpolated horizontally once, into one of
+    // two float rows; every destination row then only mixes its two rows vertically. The
+    // converters ignore the line index, so a row converted for one destination row serves all.
+    float* upper = scaleRows.get();
+    float* lower = upper + scaleRowFloats;
     uint32_t upperRow = UINT32_MAX, lowerRow = UINT32_MAX;
-    uint32_t previousRow = UINT32_MAX;
+    const auto horizontal = [&](uint32_t row, float* out) {
+        (this->*toBGR3Converter)(rowOf(sourcePicture, row), lineBuffer1, sourceWidth, int(row));
+        horizontalPass(out, lineBuffer1, column, scaleColumnNext.get(), scaleFraction.get(), width);
+    };
+
+    // What a destination row depends on; a row equal in all three is a copy of the row above.
+    uint32_t previousRow = UINT32_MAX, previousNext = UINT32_MAX;
+    float previousFy = -1;
 
     for (uint32_t y = 0; y < height; ++y) {
         const float s = float(y) / vertical;
         const uint32_t row = std::min(uint32_t(s), lastRow);
-        const float fy = s - float(uint32_t(s));
-        uint8_t* out = intermediatePicture.pixels + size_t(y) * intermediatePicture.bytesPerLine;
-        if (!bilinear && row == previousRow) {
-            // The same source row gives the same intermediate and destination rows.
-            std::memcpy(out, out - intermediatePicture.bytesPerLine, size_t(width) * 3);
+        float fy = s - float(uint32_t(s));
+        // The last row takes its lower row from the previous step, which is its own row.
+        uint32_t next = row;
+        if (bilinear && y + 1 < height)
+            next = std::min(uint32_t(float(y + 1) / vertical), lastRow);
+        // Without a vertical mix (nearest, the same row below, or no fraction) a row is its
+        // upper row's horizontal pass alone: top + 0 x (bottom - top) is top.
+        if (!bilinear || next == row || fy == 0.0f) {
+            next = row;
+            fy = 0;
+        }
+        uint8_t* out = intermediatePicture.pixels + size_t(y) * interRowBytes;
+        if (row == previousRow && next == previousNext && fy == previousFy) {
+            std::memcpy(out, out - interRowBytes, size_t(width) * 3);
             std::memcpy(rowOf(destPicture, y), rowOf(destPicture, y - 1), destRowBytes);
             continue;
         }
         previousRow = row;
-        if (row != upperRow) {
-            if (row == lowerRow) {
-                std::swap(upper, lower);
-                std::swap(upperRow, lowerRow);
-            } else {
-                (this->*toBGR3Converter)(rowOf(sourcePicture, row), upper, sourceWidth, int(y));
-                upperRow = row;
-            }
-        }
+        previousNext = next;
+        previousFy = fy;
+
         if (!bilinear) {
+            (this->*toBGR3Converter)(rowOf(sourcePicture, row), lineBuffer1, sourceWidth, int(y));
             for (uint32_t x = 0; x < width; ++x)
-                std::memcpy(out + 3 * size_t(x), upper + 3 * size_t(column[x]), 3);
+                std::memcpy(out + 3 * size_t(x), lineBuffer1 + 3 * size_t(column[x]), 3);
         } else {
-            // The last row takes its lower row from the previous step, which is its own row.
-            const uint8_t* bottom = upper;
-            if (y + 1 < height) {
-                const uint32_t next = std::min(uint32_t(float(y + 1) / vertical), lastRow);
+            if (row != upperRow) {
+                if (row == lowerRow) {
+                    std::swap(upper, lower);
+                    std::swap(upperRow, lowerRow);
+                } else {
+                    horizontal(row, upper);
+                    upperRow = row;
+                }
+            }
+            const float* bottom = upper;
+            if (next != row) {
                 if (next != lowerRow) {
-                    (this->*toBGR3Converter)(rowOf(sourcePicture, next), lower, sourceWidth, int(y + 1));
+                    horizontal(next, lower);
                     lowerRow = next;
                 }
                 bottom = lower;
             }
-            bilinearRow(out, upper, bottom, column, columnNext, fraction, width, fy);
+            verticalPass(out, upper, bottom, fy, size_t(width) * 3);
         }
         (this->*fromBGR3Converter)(out, rowOf(destPicture, y), width, int(y));
     }
