@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "BenchStats.h"
 #include "PixelReference.h"
@@ -351,8 +354,9 @@ void paletteComparison()
     const auto s = benchstats::interleave(kPaletteRounds, tasks);
     std::printf("\npalette of a %ux%u photo-like frame (%u colour cells) to 256 colours with error diffusion\n", W, H,
                 cells);
-    std::printf("milliseconds: median (fastest-slowest) of %d interleaved rounds; PSNR against the original\n",
-                kPaletteRounds);
+    std::printf("milliseconds: median (fastest-slowest) of %d interleaved rounds; PSNR against the original;\n"
+                "peers on OMP_NUM_THREADS=%s thread(s)\n",
+                kPaletteRounds, std::getenv("OMP_NUM_THREADS"));
     for (size_t i = 0; i < s.size(); ++i)
         std::printf("  %-48s %26s  PSNR %5.2f dB  %6.1fx ours\n", names[i].c_str(),
                     benchstats::describe(s[i], 1, "%.2f").c_str(), psnr(*outputs[i], rgb), s[i].median / s[0].median);
@@ -373,8 +377,16 @@ void paletteComparison()
 
 } // namespace
 
-int main()
+int main(int, char** argv)
 {
+    // Magick++ and libimagequant spread their work over OpenMP threads, which read this when
+    // they load; ours is one thread, so the peers get one too (and no spinning threads left
+    // over to slow the next task of a round).
+    if (!std::getenv("OMP_NUM_THREADS")) {
+        setenv("OMP_NUM_THREADS", "1", 1);
+        setenv("OMP_WAIT_POLICY", "passive", 1);
+        execv("/proc/self/exe", argv);
+    }
 #ifdef ZOETRA_HAVE_SWSCALE
     av_log_set_level(AV_LOG_ERROR); // its notes on unimplemented refinements are not results
 #endif
