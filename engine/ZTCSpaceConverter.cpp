@@ -8,7 +8,7 @@
 #include <new>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define ZT_SSE2 1
 #endif
 
@@ -290,13 +290,14 @@ void ZTCSpaceConverter::convertDirect()
 {
     const uint32_t rows = std::min(destPicture.height, sourcePicture.height);
     const uint32_t count = std::min(destPicture.width, sourcePicture.width);
-    // A copy between two pictures whose rows lie back to back is one copy of the whole plane.
-    const bool copies = lineConverter == &ZTCSpaceConverter::convertBGRAToBGRA
-                        || lineConverter == &ZTCSpaceConverter::convertBGR3ToBGR3
-                        || lineConverter == &ZTCSpaceConverter::convertR555ToR555;
-    const size_t rowBytes = size_t(count) * bytesPerPixelOf(destFormat);
-    if (copies && sourcePicture.bytesPerLine == rowBytes && destPicture.bytesPerLine == rowBytes) {
-        std::memcpy(destPicture.pixels, sourcePicture.pixels, rowBytes * rows);
+    // Pictures whose rows lie back to back are one long row each: the row converters work pixel
+    // by pixel and ignore the line index, so one call gives the same bytes (a copy becomes one
+    // copy of the whole plane). The YUV9 converters read whole pictures and are left alone.
+    const size_t sourceRow = size_t(count) * bytesPerPixelOf(sourceFormat);
+    const size_t destRow = size_t(count) * bytesPerPixelOf(destFormat);
+    if (sourceFormat != FOURCC_YUV9 && sourcePicture.bytesPerLine == sourceRow && destPicture.bytesPerLine == destRow
+        && uint64_t(count) * rows <= UINT32_MAX) {
+        (this->*lineConverter)(sourcePicture.pixels, destPicture.pixels, count * rows, 0);
         return;
     }
     for (uint32_t y = 0; y < rows; ++y)
@@ -350,11 +351,42 @@ void horizontalPass(float* out, const uint8_t* row, const uint32_t* column, cons
 #endif
 }
 
+#ifdef ZT_SSE2
+const bool haveAVX2 = __builtin_cpu_supports("avx2");
+
+// Thirty-two values a step. Multiply and add stay two roundings, as everywhere else: the
+// target has no fused multiply-add.
+__attribute__((target("avx2"))) inline __m256i mixed(const float* top, const float* bottom, __m256 wy)
+{
+    const __m256 t = _mm256_loadu_ps(top), b = _mm256_loadu_ps(bottom);
+    return _mm256_cvttps_epi32(_mm256_add_ps(t, _mm256_mul_ps(wy, _mm256_sub_ps(b, t))));
+}
+
+__attribute__((target("avx2"))) size_t verticalPassAVX2(uint8_t* out, const float* top, const float* bottom,
+                                                        float fy, size_t count)
+{
+    const __m256 wy = _mm256_set1_ps(fy);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    size_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i ab = _mm256_packs_epi32(mixed(top + i, bottom + i, wy), mixed(top + i + 8, bottom + i + 8, wy));
+        const __m256i cd =
+            _mm256_packs_epi32(mixed(top + i + 16, bottom + i + 16, wy), mixed(top + i + 24, bottom + i + 24, wy));
+        // The packs work within 128-bit halves; the permutation puts the values back in order.
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, cd), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
+    }
+    return i;
+}
+#endif
+
 // The vertical half, value by value: top + fy x (bottom - top), truncated to a byte.
 void verticalPass(uint8_t* out, const float* top, const float* bottom, float fy, size_t count)
 {
     size_t i = 0;
 #ifdef ZT_SSE2
+    if (haveAVX2)
+        i = verticalPassAVX2(out, top, bottom, fy, count);
     const __m128 wy = _mm_set1_ps(fy);
     const auto at = [&](size_t k) {
         const __m128 t = _mm_loadu_ps(top + k), b = _mm_loadu_ps(bottom + k);

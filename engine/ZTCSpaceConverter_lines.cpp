@@ -158,6 +158,19 @@ inline __m128i packLowWords(__m128i a, __m128i b)
 #endif
 
 #ifdef ZT_X86
+__attribute__((target("avx2"))) uint32_t r555ToR565AVX2(const uint8_t* s, uint8_t* d, uint32_t count)
+{
+    const __m256i redGreen = _mm256_set1_epi16(int16_t(0xFFC0)), blue = _mm256_set1_epi16(0x001F);
+    uint32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 2 * size_t(i)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * size_t(i)),
+                            _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(w, 1), redGreen),
+                                            _mm256_and_si256(w, blue)));
+    }
+    return i;
+}
+
 __attribute__((target("avx2"))) uint32_t lut8ToBGRAAVX2(const uint8_t* s, uint8_t* d, uint32_t count,
                                                         const uint32_t* table)
 {
@@ -356,6 +369,10 @@ void ZTCSpaceConverter::convertR555ToR555(const uint8_t* s, uint8_t* d, uint32_t
 void ZTCSpaceConverter::convertR555ToR565(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
     uint32_t i = 0;
+#ifdef ZT_X86
+    if (haveAVX2)
+        i = r555ToR565AVX2(s, d, count);
+#endif
 #ifdef __SSE2__
     for (; i + 8 <= count; i += 8) {
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * size_t(i)));
