@@ -391,16 +391,8 @@ int main(int, char** argv)
     av_log_set_level(AV_LOG_ERROR); // its notes on unimplemented refinements are not results
 #endif
     std::vector<Case> cases;
-    const uint32_t pairs[][2] = {
-        {FOURCC_LUT8, FOURCC_LUT8}, {FOURCC_LUT8, FOURCC_R565}, {FOURCC_LUT8, FOURCC_BGR3}, {FOURCC_LUT8, FOURCC_BGRA},
-        {FOURCC_R555, FOURCC_LUT8}, {FOURCC_R555, FOURCC_R555}, {FOURCC_R555, FOURCC_R565}, {FOURCC_R555, FOURCC_BGR3},
-        {FOURCC_R555, FOURCC_BGRA}, {FOURCC_BGR3, FOURCC_LUT8}, {FOURCC_BGR3, FOURCC_R555}, {FOURCC_BGR3, FOURCC_R565},
-        {FOURCC_BGR3, FOURCC_BGR3}, {FOURCC_BGR3, FOURCC_BGRA}, {FOURCC_BGRA, FOURCC_LUT8}, {FOURCC_BGRA, FOURCC_BGR3},
-        {FOURCC_BGRA, FOURCC_BGRA}, {FOURCC_BGRA, FOURCC_R565}, {FOURCC_YUV9, FOURCC_LUT8}, {FOURCC_YUV9, FOURCC_BGR3},
-        {FOURCC_YUV9, FOURCC_BGRA},
-    };
-    for (const auto& p : pairs)
-        cases.push_back({"640x480 " + fourcc(p[0]) + "->" + fourcc(p[1]), p[0], p[1], 640, 480, 640, 480, 0, 0, 1.0});
+    for (const pixelref::Pair& p : pixelref::supportedPairs)
+        cases.push_back({"640x480 " + fourcc(p.from) + "->" + fourcc(p.to), p.from, p.to, 640, 480, 640, 480, 0, 0, 1.0});
     cases.push_back({"640x480 BGR3->LUT8 diffused", FOURCC_BGR3, FOURCC_LUT8, 640, 480, 640, 480, 0, 1, 0});
     cases.push_back({"640x480 YUV9->LUT8 diffused", FOURCC_YUV9, FOURCC_LUT8, 640, 480, 640, 480, 0, 1, 0});
     struct Scaled {

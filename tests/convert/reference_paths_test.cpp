@@ -15,18 +15,8 @@ using namespace convert_test;
 
 namespace {
 
-struct Pair {
-    uint32_t from, to;
-};
-
-const Pair pairs[] = {
-    {FOURCC_LUT8, FOURCC_LUT8}, {FOURCC_LUT8, FOURCC_R565}, {FOURCC_LUT8, FOURCC_BGR3}, {FOURCC_LUT8, FOURCC_BGRA},
-    {FOURCC_R555, FOURCC_LUT8}, {FOURCC_R555, FOURCC_R555}, {FOURCC_R555, FOURCC_R565}, {FOURCC_R555, FOURCC_BGR3},
-    {FOURCC_R555, FOURCC_BGRA}, {FOURCC_BGR3, FOURCC_LUT8}, {FOURCC_BGR3, FOURCC_R555}, {FOURCC_BGR3, FOURCC_R565},
-    {FOURCC_BGR3, FOURCC_BGR3}, {FOURCC_BGR3, FOURCC_BGRA}, {FOURCC_BGRA, FOURCC_LUT8}, {FOURCC_BGRA, FOURCC_BGR3},
-    {FOURCC_BGRA, FOURCC_BGRA}, {FOURCC_BGRA, FOURCC_R565}, {FOURCC_YUV9, FOURCC_LUT8}, {FOURCC_YUV9, FOURCC_BGR3},
-    {FOURCC_YUV9, FOURCC_BGRA},
-};
+using pixelref::Pair;
+const auto& pairs = pixelref::supportedPairs;
 
 std::string name(uint32_t fourcc) { return std::string(reinterpret_cast<const char*>(&fourcc), 4); }
 

@@ -144,6 +144,23 @@ void diffuse(DisplayData& picture, uint32_t width, const PaletteEntry* palette, 
 
 } // namespace
 
+const Pair supportedPairs[21] = {
+    {FOURCC_LUT8, FOURCC_LUT8}, {FOURCC_LUT8, FOURCC_R565}, {FOURCC_LUT8, FOURCC_BGR3}, {FOURCC_LUT8, FOURCC_BGRA},
+    {FOURCC_R555, FOURCC_LUT8}, {FOURCC_R555, FOURCC_R555}, {FOURCC_R555, FOURCC_R565}, {FOURCC_R555, FOURCC_BGR3},
+    {FOURCC_R555, FOURCC_BGRA}, {FOURCC_BGR3, FOURCC_LUT8}, {FOURCC_BGR3, FOURCC_R555}, {FOURCC_BGR3, FOURCC_R565},
+    {FOURCC_BGR3, FOURCC_BGR3}, {FOURCC_BGR3, FOURCC_BGRA}, {FOURCC_BGRA, FOURCC_LUT8}, {FOURCC_BGRA, FOURCC_BGR3},
+    {FOURCC_BGRA, FOURCC_BGRA}, {FOURCC_BGRA, FOURCC_R565}, {FOURCC_YUV9, FOURCC_LUT8}, {FOURCC_YUV9, FOURCC_BGR3},
+    {FOURCC_YUV9, FOURCC_BGRA},
+};
+
+void yuvToRGB(int y, int u, int v, int& red, int& green, int& blue)
+{
+    const YUVTables& t = yuv();
+    red = clampByte(y + t.redV[v]);
+    green = clampByte(y + ((t.greenV[v] + t.greenU[u]) >> 16));
+    blue = clampByte(y + t.blueU[u]);
+}
+
 int bytesPerPixel(uint32_t fourcc)
 {
     switch (fourcc) {
@@ -199,7 +216,6 @@ void convertRow(uint32_t from, uint32_t to, const uint8_t* source, uint8_t* dest
 void convertYUV9(uint32_t to, const uint8_t* planes, uint32_t width, uint32_t height, uint8_t* dest,
                  CellNearest* nearest)
 {
-    const YUVTables& t = yuv();
     const size_t lumaSize = size_t(width) * height;
     const uint8_t* rowV = planes + lumaSize;
     const uint8_t* rowU = rowV + lumaSize / 16;
@@ -209,9 +225,8 @@ void convertYUV9(uint32_t to, const uint8_t* planes, uint32_t width, uint32_t he
         const uint8_t* v = rowV;
         const uint8_t* u = rowU;
         for (uint32_t x = 0; x < width; ++x, ++i) {
-            const int l = planes[i];
-            const Colour c{clampByte(l + t.redV[*v]), clampByte(l + ((t.greenV[*v] + t.greenU[*u]) >> 16)),
-                           clampByte(l + t.blueU[*u]), 0};
+            Colour c{0, 0, 0, 0};
+            yuvToRGB(planes[i], *u, *v, c.r, c.g, c.b);
             writePixel(FOURCC_YUV9, to, c, nullptr, dest + i * db, nearest);
             if (x % 4 == 3) {
                 ++v;

@@ -12,6 +12,15 @@ namespace pixelref {
 
 int bytesPerPixel(uint32_t fourcc);
 
+// The pairs of formats the converter offers, in the order of its table.
+struct Pair {
+    uint32_t from, to;
+};
+extern const Pair supportedPairs[21];
+
+// One YUV9 sample to red, green, blue through the single-precision tables.
+void yuvToRGB(int y, int u, int v, int& red, int& green, int& blue);
+
 // The nearest palette entry: the lowest index of the smallest squared distance below 19600,
 // else 0; an exact match ends the search.
 int plainNearest(const PaletteEntry* palette, int red, int green, int blue);
