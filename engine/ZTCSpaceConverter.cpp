@@ -7,9 +7,10 @@
 #include <cstring>
 #include <new>
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "VectorLevel.h"
+
+#ifdef ZT_X86_VECTORS
 #include <immintrin.h>
-#define ZT_SSE2 1
 #endif
 
 static_assert(std::endian::native == std::endian::little, "pixel words are read in host order");
@@ -317,7 +318,7 @@ namespace {
 
 // One pixel of bilinear sampling, the three channels side by side in the lanes of a vector.
 // The same single-precision operations in the same order as channel by channel.
-#ifdef ZT_SSE2
+#ifdef ZT_X86_VECTORS
 inline __m128 channels(const uint8_t* p)
 {
     uint32_t v;
@@ -332,15 +333,19 @@ inline __m128 channels(const uint8_t* p)
 void horizontalPass(float* out, const uint8_t* row, const uint32_t* column, const uint32_t* columnNext,
                     const float* fraction, uint32_t width)
 {
-#ifdef ZT_SSE2
-    // Each pixel stores four lanes; the fourth is overwritten by the next pixel, and `out`
-    // has room for the last one's.
-    for (uint32_t x = 0; x < width; ++x) {
-        const __m128 p0 = channels(row + 3 * size_t(column[x]));
-        const __m128 p1 = channels(row + 3 * size_t(columnNext[x]));
-        _mm_storeu_ps(out + 3 * size_t(x), _mm_add_ps(p0, _mm_mul_ps(_mm_set1_ps(fraction[x]), _mm_sub_ps(p1, p0))));
+#ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::sse2)) {
+        // Each pixel stores four lanes; the fourth is overwritten by the next pixel, and `out`
+        // has room for the last one's.
+        for (uint32_t x = 0; x < width; ++x) {
+            const __m128 p0 = channels(row + 3 * size_t(column[x]));
+            const __m128 p1 = channels(row + 3 * size_t(columnNext[x]));
+            _mm_storeu_ps(out + 3 * size_t(x),
+                          _mm_add_ps(p0, _mm_mul_ps(_mm_set1_ps(fraction[x]), _mm_sub_ps(p1, p0))));
+        }
+        return;
     }
-#else
+#endif
     for (uint32_t x = 0; x < width; ++x) {
         const size_t c = 3 * size_t(column[x]), n = 3 * size_t(columnNext[x]);
         for (int ch = 0; ch < 3; ++ch) {
@@ -348,12 +353,9 @@ void horizontalPass(float* out, const uint8_t* row, const uint32_t* column, cons
             out[3 * size_t(x) + ch] = p0 + fraction[x] * (p1 - p0);
         }
     }
-#endif
 }
 
-#ifdef ZT_SSE2
-const bool haveAVX2 = __builtin_cpu_supports("avx2");
-
+#ifdef ZT_X86_VECTORS
 // Thirty-two values a step. Multiply and add stay two roundings, as everywhere else: the
 // target has no fused multiply-add.
 __attribute__((target("avx2"))) inline __m256i mixed(const float* top, const float* bottom, __m256 wy)
@@ -384,15 +386,16 @@ __attribute__((target("avx2"))) size_t verticalPassAVX2(uint8_t* out, const floa
 void verticalPass(uint8_t* out, const float* top, const float* bottom, float fy, size_t count)
 {
     size_t i = 0;
-#ifdef ZT_SSE2
-    if (haveAVX2)
+#ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::avx2))
         i = verticalPassAVX2(out, top, bottom, fy, count);
+    const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
     const __m128 wy = _mm_set1_ps(fy);
     const auto at = [&](size_t k) {
         const __m128 t = _mm_loadu_ps(top + k), b = _mm_loadu_ps(bottom + k);
         return _mm_cvttps_epi32(_mm_add_ps(t, _mm_mul_ps(wy, _mm_sub_ps(b, t))));
     };
-    for (; i + 16 <= count; i += 16) {
+    for (; sse2 && i + 16 <= count; i += 16) {
         const __m128i low = _mm_packs_epi32(at(i), at(i + 4));
         const __m128i high = _mm_packs_epi32(at(i + 8), at(i + 12));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));

@@ -5,9 +5,10 @@
 #include <cstring>
 #include <new>
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "VectorLevel.h"
+
+#ifdef ZT_X86_VECTORS
 #include <immintrin.h>
-#define ZT_X86 1
 #endif
 
 namespace {
@@ -40,10 +41,8 @@ inline uint16_t packWord(const WordLayout& layout, const uint8_t* bgr)
                     | ((p >> 3) & 0x1F));
 }
 
-#ifdef ZT_X86
-// SSSE3 and AVX2 are not part of the x86-64 baseline; they are asked for once and used where present.
-const bool haveSSSE3 = __builtin_cpu_supports("ssse3");
-const bool haveAVX2 = __builtin_cpu_supports("avx2");
+#ifdef ZT_X86_VECTORS
+// Functions compiled for SSSE3 or AVX2 run only after vectorsAtLeast has said yes.
 
 // Four packed three-byte pixels of a 16-byte load spread into four 32-bit lanes b, g, r, 0.
 __attribute__((target("ssse3"))) inline __m128i spreadBGR3(__m128i bytes)
@@ -124,7 +123,7 @@ __attribute__((target("ssse3"))) uint32_t bgr3ToBGRASSSE3(const uint8_t* s, uint
 #endif
 
 
-#ifdef __SSE2__
+#ifdef ZT_X86_VECTORS
 // Eight R555 words to eight R565 words: red and green move up one bit, blue stays.
 inline __m128i r555WordsToR565(__m128i w)
 {
@@ -157,7 +156,7 @@ inline __m128i packLowWords(__m128i a, __m128i b)
 }
 #endif
 
-#ifdef ZT_X86
+#ifdef ZT_X86_VECTORS
 __attribute__((target("avx2"))) uint32_t r555ToR565AVX2(const uint8_t* s, uint8_t* d, uint32_t count)
 {
     const __m256i redGreen = _mm256_set1_epi16(int16_t(0xFFC0)), blue = _mm256_set1_epi16(0x001F);
@@ -244,10 +243,10 @@ __attribute__((target("ssse3"))) inline void storeBGR3Block(uint8_t* d, const __
 template <const WordLayout& L> void bgr3ToWords(const uint8_t* s, uint8_t* d, uint32_t count)
 {
     uint32_t i = 0;
-#ifdef ZT_X86
-    if (haveAVX2)
+#ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::avx2))
         i = bgr3ToWordsAVX2<L>(s, d, count);
-    if (haveSSSE3)
+    if (vectorsAtLeast(VectorLevel::ssse3))
         i += bgr3ToWordsSSSE3<L>(s + 3 * size_t(i), d + 2 * size_t(i), count - i);
 #endif
     for (; i < count; ++i)
@@ -328,8 +327,8 @@ void ZTCSpaceConverter::convertLUT8ToBGRA(const uint8_t* s, uint8_t* d, uint32_t
 {
     const uint32_t* table = sourceBGRA.get();
     uint32_t i = 0;
-#ifdef ZT_X86
-    if (haveAVX2)
+#ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::avx2))
         i = lut8ToBGRAAVX2(s, d, count, table);
 #endif
     for (; i + 4 <= count; i += 4) {
@@ -369,12 +368,11 @@ void ZTCSpaceConverter::convertR555ToR555(const uint8_t* s, uint8_t* d, uint32_t
 void ZTCSpaceConverter::convertR555ToR565(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
     uint32_t i = 0;
-#ifdef ZT_X86
-    if (haveAVX2)
+#ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::avx2))
         i = r555ToR565AVX2(s, d, count);
-#endif
-#ifdef __SSE2__
-    for (; i + 8 <= count; i += 8) {
+    const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
+    for (; sse2 && i + 8 <= count; i += 8) {
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * size_t(i)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * size_t(i)), r555WordsToR565(w));
     }
@@ -408,9 +406,10 @@ void ZTCSpaceConverter::convertR555ToBGR3(const uint8_t* s, uint8_t* d, uint32_t
 void ZTCSpaceConverter::convertR555ToBGRA(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
     uint32_t i = 0;
-#ifdef __SSE2__
+#ifdef ZT_X86_VECTORS
     const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= count; i += 8) {
+    const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
+    for (; sse2 && i + 8 <= count; i += 8) {
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * size_t(i)));
         storeKeepingFourth(d + 4 * size_t(i), r555LanesToBGR(_mm_unpacklo_epi16(w, zero)));
         storeKeepingFourth(d + 4 * size_t(i) + 16, r555LanesToBGR(_mm_unpackhi_epi16(w, zero)));
@@ -453,8 +452,8 @@ void ZTCSpaceConverter::convertBGR3ToBGR3(const uint8_t* s, uint8_t* d, uint32_t
 void ZTCSpaceConverter::convertBGR3ToBGRA(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
     uint32_t i = 0;
-#ifdef ZT_X86
-    if (haveSSSE3)
+#ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::ssse3))
         i = bgr3ToBGRASSSE3(s, d, count);
 #endif
     for (; i < count; ++i) {
@@ -476,8 +475,8 @@ void ZTCSpaceConverter::convertBGRAToLUT8(const uint8_t* s, uint8_t* d, uint32_t
 void ZTCSpaceConverter::convertBGRAToBGR3(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
     uint32_t i = 0;
-#ifdef ZT_X86
-    if (haveSSSE3)
+#ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::ssse3))
         i = bgraToBGR3SSSE3(s, d, count);
 #endif
     s += 4 * size_t(i);
@@ -497,7 +496,7 @@ void ZTCSpaceConverter::convertBGRAToBGRA(const uint8_t* s, uint8_t* d, uint32_t
 void ZTCSpaceConverter::convertBGRAToR565(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
     uint32_t i = 0;
-#ifdef __SSE2__
+#ifdef ZT_X86_VECTORS
     const auto words = [](__m128i p) {
         const __m128i red = _mm_and_si128(_mm_srli_epi32(p, layoutR565.redShift), _mm_set1_epi32(int(layoutR565.redMask)));
         const __m128i green =
@@ -505,7 +504,8 @@ void ZTCSpaceConverter::convertBGRAToR565(const uint8_t* s, uint8_t* d, uint32_t
         const __m128i blue = _mm_and_si128(_mm_srli_epi32(p, 3), _mm_set1_epi32(0x1F));
         return _mm_or_si128(_mm_or_si128(red, green), blue);
     };
-    for (; i + 8 <= count; i += 8, s += 32) {
+    const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
+    for (; sse2 && i + 8 <= count; i += 8, s += 32) {
         const __m128i a = words(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
         const __m128i b = words(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * size_t(i)), packLowWords(a, b));
@@ -570,10 +570,10 @@ template <int Step> void ZTCSpaceConverter::convertYUV9ToBytes(const uint8_t* s,
         d[Step * i + 1] = uint8_t(g);
         d[Step * i + 2] = uint8_t(r);
     };
-#ifdef ZT_X86
+#ifdef ZT_X86_VECTORS
     // Blocks of sixteen pixels; a BGR3 block's last store writes 4 bytes past it, so the last
     // row keeps two pixels for one at a time.
-    const bool vectors = Step == 4 || haveSSSE3;
+    const bool vectors = Step == 4 ? vectorsAtLeast(VectorLevel::sse2) : vectorsAtLeast(VectorLevel::ssse3);
     const size_t lastRowStart = size_t(width) * (height ? height - 1 : 0);
     const auto leading = [&](const uint8_t* luma, const uint8_t* v, const uint8_t* u, size_t index, uint32_t count) {
         uint32_t x = 0;

@@ -1,14 +1,18 @@
 // The converter's fast paths against the plain per-pixel loops (tests/pixelref) on random
 // pictures: every pair of formats, scaling in every mode, and error diffusion, at random
-// sizes with odd widths, odd row strides and one-pixel pictures, both set-up forms.
+// sizes with odd widths, odd row strides and one-pixel pictures, both set-up forms. Each test
+// runs at every vector level the processor has (AVX2, SSSE3, SSE2, none), so that the paths a
+// machine without AVX2 or SSSE3 takes are checked on one that has them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "ConvertTestSupport.h"
 #include "PixelReference.h"
+#include "VectorLevel.h"
 #include "ZTCSpaceConverter.h"
 
 using namespace convert_test;
@@ -77,7 +81,38 @@ void expectSameAsPlainLoops(ZTCSpaceConverter& c, ProjectData& sp, ProjectData* 
     }
 }
 
-TEST(FastPaths, EveryPairMatchesThePlainLoopsAtRandomSizes)
+class FastPaths : public ::testing::TestWithParam<VectorLevel> {
+protected:
+    void SetUp() override
+    {
+        if (int(GetParam()) > int(machineVectorLevel()))
+            GTEST_SKIP() << "the processor lacks these instructions";
+        ASSERT_EQ(limitVectorLevel(GetParam()), GetParam());
+    }
+    void TearDown() override { limitVectorLevel(VectorLevel::avx2); }
+};
+
+std::string levelName(const ::testing::TestParamInfo<VectorLevel>& info)
+{
+    static const char* const names[] = {"plain", "SSE2", "SSSE3", "AVX2"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FastPaths,
+                         ::testing::Values(VectorLevel::avx2, VectorLevel::ssse3, VectorLevel::sse2,
+                                           VectorLevel::scalar),
+                         levelName);
+
+TEST(VectorLevels, ALimitNeverRaisesTheLevelAboveTheMachines)
+{
+    const VectorLevel machine = machineVectorLevel();
+    EXPECT_EQ(limitVectorLevel(VectorLevel::scalar), VectorLevel::scalar);
+    EXPECT_EQ(vectorLevel(), VectorLevel::scalar);
+    EXPECT_EQ(limitVectorLevel(VectorLevel::avx2), machine);
+    EXPECT_EQ(vectorLevel(), machine);
+}
+
+TEST_P(FastPaths, EveryPairMatchesThePlainLoopsAtRandomSizes)
 {
     std::mt19937 rng(2024);
     for (const Pair& pair : pairs)
@@ -94,7 +129,7 @@ TEST(FastPaths, EveryPairMatchesThePlainLoopsAtRandomSizes)
 
 // Caller buffers whose rows are longer than their pixels by an odd number of bytes, so no row
 // starts aligned and no plane is one block.
-TEST(FastPaths, OddRowStridesOfCallerBuffers)
+TEST_P(FastPaths, OddRowStridesOfCallerBuffers)
 {
     std::mt19937 rng(77);
     for (const Pair& pair : pairs) {
@@ -115,7 +150,7 @@ TEST(FastPaths, OddRowStridesOfCallerBuffers)
     }
 }
 
-TEST(FastPaths, ScalingInEveryModeMatchesThePlainLoops)
+TEST_P(FastPaths, ScalingInEveryModeMatchesThePlainLoops)
 {
     std::mt19937 rng(9);
     const Pair scaled[] = {{FOURCC_LUT8, FOURCC_BGRA}, {FOURCC_LUT8, FOURCC_R565}, {FOURCC_BGR3, FOURCC_BGR3},
@@ -147,7 +182,7 @@ TEST(FastPaths, ScalingInEveryModeMatchesThePlainLoops)
 }
 
 // Scaling between caller buffers with odd strides (the full-screen display's case).
-TEST(FastPaths, ScalingIntoOddStridesMatchesThePlainLoops)
+TEST_P(FastPaths, ScalingIntoOddStridesMatchesThePlainLoops)
 {
     std::mt19937 rng(31);
     for (int k = 0; k < 30; ++k) {
@@ -166,7 +201,7 @@ TEST(FastPaths, ScalingIntoOddStridesMatchesThePlainLoops)
     }
 }
 
-TEST(FastPaths, ErrorDiffusionMatchesThePlainLoops)
+TEST_P(FastPaths, ErrorDiffusionMatchesThePlainLoops)
 {
     std::mt19937 rng(5);
     for (uint32_t from : {FOURCC_BGR3, FOURCC_BGRA, FOURCC_R555, FOURCC_LUT8, FOURCC_YUV9})
@@ -181,6 +216,48 @@ TEST(FastPaths, ErrorDiffusionMatchesThePlainLoops)
             ASSERT_EQ(c.setupConverter(&sp, &dp, 1, 0, nullptr), 0);
             expectSameAsPlainLoops(c, sp, &dp, from, FOURCC_LUT8, pixelref::Scale::nearest, true, rng);
         }
+}
+
+// The nearest-colour search against the plain one on palettes made for ties: a few colours
+// repeated over all 256 entries, groups of entries at one distance around a colour that is
+// then asked for, colours farther than 140 from every entry, and fourth bytes that are not 0.
+TEST_P(FastPaths, NearestColourMatchesThePlainSearchWithTies)
+{
+    std::mt19937 rng(404);
+    const auto byte = [](int v) { return uint8_t(std::clamp(v, 0, 255)); };
+    // Offsets of squared length 25, 50 and 0: entries at one distance from the centre.
+    const int offsets[][3] = {{3, 4, 0}, {0, 0, 5}, {-5, 0, 0}, {0, -4, -3}, {5, 5, 0}, {-1, 7, 0}, {0, 0, 0}};
+    for (int round = 0; round < 40; ++round) {
+        ProjectData sp = project(FOURCC_BGR3, 1, 1), dp = project(FOURCC_LUT8, 1, 1);
+        const int distinct = 1 + int(rng() % (round % 2 ? 6 : 200));
+        std::vector<PaletteEntry> colours(static_cast<size_t>(distinct));
+        for (PaletteEntry& e : colours)
+            e = PaletteEntry{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), 0};
+        for (int i = 0; i < 256; ++i)
+            dp.palette[i] = colours[rng() % colours.size()];
+        struct RGB {
+            int r, g, b;
+        };
+        std::vector<RGB> asked;
+        for (int group = 0; group < 6; ++group) {
+            const RGB centre{int(8 + rng() % 240), int(8 + rng() % 240), int(8 + rng() % 240)};
+            for (const auto& o : offsets)
+                if (rng() % 3 != 0 && (o[0] | o[1] | o[2]) != 0)
+                    dp.palette[rng() % 256] = PaletteEntry{byte(centre.r + o[0]), byte(centre.g + o[1]),
+                                                           byte(centre.b + o[2]), 0};
+            asked.push_back(centre);
+        }
+        for (int i = 0; i < 256; ++i)
+            dp.palette[i].zero = uint8_t(rng());
+        for (int k = 0; k < 400; ++k)
+            asked.push_back({int(rng() % 256), int(rng() % 256), int(rng() % 256)});
+        ZTCSpaceConverter c;
+        ASSERT_EQ(c.setupConverter(&sp, &dp, 0, 0, nullptr), 0);
+        pixelref::CellNearest want(dp.palette);
+        for (const RGB& a : asked)
+            ASSERT_EQ(c.getColorIndex(a.r, a.g, a.b, reinterpret_cast<uint8_t*>(dp.palette)), want(a.r, a.g, a.b))
+                << "colour " << a.r << "," << a.g << "," << a.b << " round " << round;
+    }
 }
 
 } // namespace
