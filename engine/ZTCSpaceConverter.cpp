@@ -56,7 +56,7 @@ void ZTCSpaceConverter::releaseSetup()
     std::free(lineBuffer2);
     lineBuffer1 = lineBuffer2 = nullptr;
     scaleColumn.reset();
-    scaleColumnNext.reset();
+    sourceFloats.reset();
     scaleFraction.reset();
     scaleRows.reset();
 }
@@ -233,12 +233,14 @@ void ZTCSpaceConverter::prepareScaling()
     // Columns depend only on the sizes, so the per-pixel divisions are done once here.
     const uint32_t width = destPicture.width;
     scaleColumn.reset(new (std::nothrow) uint32_t[width + 1]);
-    scaleColumnNext.reset(new (std::nothrow) uint32_t[width + 1]);
     scaleFraction.reset(new (std::nothrow) float[width + 1]);
     // Two rows of horizontally interpolated source rows; the last pixel stores a spare lane.
     scaleRowFloats = 3 * size_t(width) + 4;
     scaleRows.reset(new (std::nothrow) float[2 * scaleRowFloats]);
-    if (!scaleColumn || !scaleColumnNext || !scaleFraction || !scaleRows) {
+    // One source row as floats and its steps to the right, with a spare lane each.
+    sourceRowFloats = 3 * size_t(sourcePicture.width) + 4;
+    sourceFloats.reset(new (std::nothrow) float[2 * sourceRowFloats]);
+    if (!scaleColumn || !scaleFraction || !scaleRows || !sourceFloats) {
         scaleColumn.reset();
         return;
     }
@@ -248,9 +250,9 @@ void ZTCSpaceConverter::prepareScaling()
         const float t = float(x) / horizontal;
         const uint32_t c = uint32_t(t);
         scaleFraction[x] = t - float(c);
+        // The right neighbour is the next column; the last column, having none in the
+        // converted row, stands in for itself (see sourceRow).
         scaleColumn[x] = std::min(c, last);
-        // The last column has no right neighbour in the converted row: it stands in for itself.
-        scaleColumnNext[x] = std::min(c + 1, last);
     }
 }
 
@@ -316,21 +318,43 @@ void ZTCSpaceConverter::convertCentred()
 
 namespace {
 
-// One pixel of bilinear sampling, the three channels side by side in the lanes of a vector.
-// The same single-precision operations in the same order as channel by channel.
-#ifdef ZT_X86_VECTORS
-inline __m128 channels(const uint8_t* p)
+// A converted source row as floats, and per value the step to the same channel of the pixel
+// to the right; the last pixel stands in for its own right neighbour, so its steps are 0. The
+// values are whole numbers, so every step is exact and P(c) + fx x step equals
+// P(c) + fx x (P(c + 1) - P(c)). `values` and `steps` have a spare lane after the row.
+void sourceRow(float* values, float* steps, const uint8_t* row, uint32_t width)
 {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
+    const size_t n = 3 * size_t(width), last = n - 3;
+    size_t i = 0;
+#ifdef ZT_X86_VECTORS
+    const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
     const __m128i zero = _mm_setzero_si128();
-    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), zero), zero));
-}
+    for (; sse2 && i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+        _mm_storeu_ps(values + i, _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)));
+        _mm_storeu_ps(values + i + 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)));
+        _mm_storeu_ps(values + i + 8, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
+        _mm_storeu_ps(values + i + 12, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
+    }
 #endif
+    for (; i < n; ++i)
+        values[i] = row[i];
+    i = 0;
+#ifdef ZT_X86_VECTORS
+    for (; sse2 && i + 4 <= last; i += 4)
+        _mm_storeu_ps(steps + i, _mm_sub_ps(_mm_loadu_ps(values + i + 3), _mm_loadu_ps(values + i)));
+#endif
+    for (; i < last; ++i)
+        steps[i] = values[i + 3] - values[i];
+    for (; i <= n; ++i)
+        steps[i] = 0;
+    values[n] = 0;
+}
 
-// The horizontal half of bilinear sampling for one converted source row: per destination
-// column the three channels P(c) + fx x (P(c + 1) - P(c)), as floats side by side.
-void horizontalPass(float* out, const uint8_t* row, const uint32_t* column, const uint32_t* columnNext,
+// The horizontal half of bilinear sampling for one source row: per destination column the
+// three channels P(c) + fx x step(c), as floats side by side.
+void horizontalPass(float* out, const float* values, const float* steps, const uint32_t* column,
                     const float* fraction, uint32_t width)
 {
 #ifdef ZT_X86_VECTORS
@@ -338,20 +362,17 @@ void horizontalPass(float* out, const uint8_t* row, const uint32_t* column, cons
         // Each pixel stores four lanes; the fourth is overwritten by the next pixel, and `out`
         // has room for the last one's.
         for (uint32_t x = 0; x < width; ++x) {
-            const __m128 p0 = channels(row + 3 * size_t(column[x]));
-            const __m128 p1 = channels(row + 3 * size_t(columnNext[x]));
-            _mm_storeu_ps(out + 3 * size_t(x),
-                          _mm_add_ps(p0, _mm_mul_ps(_mm_set1_ps(fraction[x]), _mm_sub_ps(p1, p0))));
+            const size_t c = 3 * size_t(column[x]);
+            _mm_storeu_ps(out + 3 * size_t(x), _mm_add_ps(_mm_loadu_ps(values + c),
+                                                          _mm_mul_ps(_mm_set1_ps(fraction[x]), _mm_loadu_ps(steps + c))));
         }
         return;
     }
 #endif
     for (uint32_t x = 0; x < width; ++x) {
-        const size_t c = 3 * size_t(column[x]), n = 3 * size_t(columnNext[x]);
-        for (int ch = 0; ch < 3; ++ch) {
-            const float p0 = row[c + ch], p1 = row[n + ch];
-            out[3 * size_t(x) + ch] = p0 + fraction[x] * (p1 - p0);
-        }
+        const size_t c = 3 * size_t(column[x]);
+        for (int ch = 0; ch < 3; ++ch)
+            out[3 * size_t(x) + ch] = values[c + ch] + fraction[x] * steps[c + ch];
     }
 }
 
@@ -424,9 +445,12 @@ void ZTCSpaceConverter::convertScaled()
     float* upper = scaleRows.get();
     float* lower = upper + scaleRowFloats;
     uint32_t upperRow = UINT32_MAX, lowerRow = UINT32_MAX;
+    float* values = sourceFloats.get();
+    float* steps = values + sourceRowFloats;
     const auto horizontal = [&](uint32_t row, float* out) {
         (this->*toBGR3Converter)(rowOf(sourcePicture, row), lineBuffer1, sourceWidth, int(row));
-        horizontalPass(out, lineBuffer1, column, scaleColumnNext.get(), scaleFraction.get(), width);
+        sourceRow(values, steps, lineBuffer1, sourceWidth);
+        horizontalPass(out, values, steps, column, scaleFraction.get(), width);
     };
 
     // What a destination row depends on; a row equal in all three is a copy of the row above.

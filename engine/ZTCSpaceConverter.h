@@ -173,13 +173,15 @@ private:
     // because a loader may change the palette between frames.
     std::unique_ptr<uint32_t[]> sourceBGRA;
     std::unique_ptr<uint16_t[]> sourceR565;
-    // Per destination column: the source column, its right neighbour and the fraction.
+    // Per destination column: the source column and the fraction.
     std::unique_ptr<uint32_t[]> scaleColumn;
-    std::unique_ptr<uint32_t[]> scaleColumnNext;
     std::unique_ptr<float[]> scaleFraction;
     // Bilinear: two source rows after the horizontal pass, scaleRowFloats floats each.
     std::unique_ptr<float[]> scaleRows;
     size_t scaleRowFloats = 0;
+    // Bilinear: a source row as floats and its steps to the right, sourceRowFloats each.
+    std::unique_ptr<float[]> sourceFloats;
+    size_t sourceRowFloats = 0;
     std::unique_ptr<int32_t[]> yuvTables;
 };
 
