@@ -97,10 +97,9 @@ ReadResult decode(const uint8_t* data, size_t size, uint8_t palette[kPaletteByte
 ReadResult read(const QString& path, uint8_t palette[kPaletteBytes])
 {
     const QByteArray name = QFile::encodeName(path);
-    // Opened without waiting, so a named pipe cannot hold the reader up; only a file is read.
-    zt::FileDescriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const zt::FileDescriptor fd(zt::openRegularFile(name.constData()));
     struct stat info {};
-    if (!fd.isOpen() || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    if (!fd.isOpen() || ::fstat(fd, &info) != 0)
         return ReadResult::CannotOpen;
     // The entries end within the first kFileBytes; the file's length is checked against its sizes.
     uint8_t head[kFileBytes];

@@ -19,6 +19,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "FileDescriptor.h"
 #include "Frame.h"
 #include "FrameRows.h"
 #include "FrameViewItem.h"
@@ -162,13 +163,10 @@ QString boundedName(const ProjectData& pd)
     return QString::fromLatin1(pd.name, qsizetype(strnlen(pd.name, sizeof pd.name)));
 }
 
+// A file that can be read; the next name of a run may be a pipe or a device, which is none.
 bool readable(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    return zt::FileDescriptor(zt::openRegularFile(path.c_str())).isOpen();
 }
 
 Frame* lastFrame(Project* p)
@@ -265,7 +263,7 @@ void ZoetraWindow::loadProject(const char* path, bool multi)
         if (!p || p->projectData.kind != KIND_PICTURE || !p->loaderIsProject)
             continue;
         // The picture project's descriptor is open only while a picture is asked about or added.
-        p->fd.reset(::open(path, O_RDONLY | O_CLOEXEC));
+        p->fd.reset(zt::openRegularFile(path));
         if (p->fd < 0)
             continue;
         if (p->loaderIsProject(p->fd) == 1) {
