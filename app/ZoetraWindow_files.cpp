@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "FileDescriptor.h"
+#include "FrameCommands.h"
 #include "Frame.h"
 #include "FrameRows.h"
 #include "FrameViewItem.h"
@@ -350,6 +351,13 @@ bool ZoetraWindow::appendPicture(Project* p, const char* path)
             pd.readBuffer = buffer;
             pd.readBufferSize = record.dataSize;
         }
+    }
+    // A project held in memory holds the new picture too; one that cannot goes back to its files,
+    // so every frame has its data from somewhere.
+    if (pd.cached && zt::FrameCommands::cacheNewBlocks(*p) != 0) {
+        zt::FrameCommands::toggleCache(*p);
+        if (p == current)
+            setMenuItemChecked(MenuId::CacheData, false);
     }
     ++loadedImages;
     p->framesNeedInit = true;
