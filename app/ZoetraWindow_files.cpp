@@ -24,6 +24,7 @@
 #include "Frame.h"
 #include "FrameRows.h"
 #include "FrameViewItem.h"
+#include "ListViews.h"
 #include "MenuIds.h"
 #include "MessageBoxes.h"
 #include "Project.h"
@@ -144,19 +145,6 @@ void applyChange(QTreeWidget* list, int column, zt::ColumnPlan::Change change, i
         showColumnAgain(list, column, remembered);
     else if (change == zt::ColumnPlan::Hide)
         hideColumn(list, column, remembered);
-}
-
-// Columns grow to their widest text and never shrink, as rows come and go.
-void growColumns(QTreeWidget* list)
-{
-    for (int c = 0; c < list->columnCount(); ++c) {
-        if (list->header()->isSectionHidden(c))
-            continue;
-        const int before = list->columnWidth(c);
-        list->resizeColumnToContents(c);
-        if (list->columnWidth(c) < before)
-            list->setColumnWidth(c, before);
-    }
 }
 
 QString boundedName(const ProjectData& pd)
