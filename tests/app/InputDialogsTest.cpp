@@ -1,6 +1,7 @@
 // The four input dialogs: what their entries admit and read back, their texts and layouts, and
 // how Return, Escape and the buttons end them.
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -322,8 +323,12 @@ TEST_F(InputDialogsTest, ListBoxKeepsInsertionOrderAndShowsEightLines)
     EXPECT_LE(list->visualItemRect(list->item(7)).bottom(), viewport - 1);
     EXPECT_GT(list->visualItemRect(list->item(8)).bottom(), viewport - 1);
     const int heightBefore = list->height();
+    const int widthBefore = list->width();
     dialog.resize(dialog.width() + 50, dialog.height() + 200);
     EXPECT_EQ(list->height(), heightBefore);
+    // Centred at its own width, not stretched.
+    EXPECT_EQ(list->width(), widthBefore);
+    EXPECT_LE(std::abs(list->geometry().center().x() - dialog.rect().center().x()), 1);
 }
 
 // A long entry widens the list instead of bringing up a horizontal scroll bar, which would
@@ -358,6 +363,22 @@ TEST_F(InputDialogsTest, ListBoxOkGivesTheHighlightedEntry)
     });
     EXPECT_EQ(run.result, QDialog::Accepted);
     EXPECT_EQ(dialog.selection(), 1);
+}
+
+// Ok with no entry picked: the list made its first entry current when it got the keyboard, but
+// nothing was chosen.
+TEST_F(InputDialogsTest, ListBoxOkWithNothingPickedGivesNoEntry)
+{
+    ZTListBox dialog(nullptr, 104);
+    for (const char* n : {"A", "B", "C"})
+        dialog.addEntry(QString::fromLatin1(n));
+    auto* list = dialog.findChild<QListWidget*>();
+    const auto run = apptest::execDriven(dialog, [&](QDialog& d) {
+        list->setFocus();
+        QTest::mouseClick(button(d, "Ok"), Qt::LeftButton);
+    });
+    EXPECT_EQ(run.result, QDialog::Accepted);
+    EXPECT_EQ(dialog.selection(), -1);
 }
 
 // ---------------------------------------------------------------------------------------------
