@@ -351,34 +351,31 @@ TEST_F(InputDialogsTest, ListBoxWidensToALongEntry)
     EXPECT_LE(list->visualItemRect(list->item(7)).bottom(), viewport - 1);
 }
 
-TEST_F(InputDialogsTest, ListBoxOkGivesTheHighlightedEntry)
+// Ok gives the entry the user highlighted, and -1 when none was picked: the list makes its first
+// entry current by itself when it gets the keyboard, but that is no choice.
+TEST_F(InputDialogsTest, ListBoxOkGivesTheHighlightedEntryOrNone)
 {
-    ZTListBox dialog(nullptr, 104);
-    for (const char* n : {"A", "B", "C"})
-        dialog.addEntry(QString::fromLatin1(n));
-    auto* list = dialog.findChild<QListWidget*>();
-    const auto run = apptest::execDriven(dialog, [&](QDialog& d) {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
-        QTest::mouseClick(button(d, "Ok"), Qt::LeftButton);
-    });
-    EXPECT_EQ(run.result, QDialog::Accepted);
-    EXPECT_EQ(dialog.selection(), 1);
-}
-
-// Ok with no entry picked: the list made its first entry current when it got the keyboard, but
-// nothing was chosen.
-TEST_F(InputDialogsTest, ListBoxOkWithNothingPickedGivesNoEntry)
-{
-    ZTListBox dialog(nullptr, 104);
-    for (const char* n : {"A", "B", "C"})
-        dialog.addEntry(QString::fromLatin1(n));
-    auto* list = dialog.findChild<QListWidget*>();
-    const auto run = apptest::execDriven(dialog, [&](QDialog& d) {
-        list->setFocus();
-        QTest::mouseClick(button(d, "Ok"), Qt::LeftButton);
-    });
-    EXPECT_EQ(run.result, QDialog::Accepted);
-    EXPECT_EQ(dialog.selection(), -1);
+    const struct {
+        const char* what;
+        int clickRow; // -1: no click
+        int expected;
+    } cases[] = {{"the second entry clicked", 1, 1}, {"nothing picked", -1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZTListBox dialog(nullptr, 104);
+        for (const char* n : {"A", "B", "C"})
+            dialog.addEntry(QString::fromLatin1(n));
+        auto* list = dialog.findChild<QListWidget*>();
+        const auto run = apptest::execDriven(dialog, [&](QDialog& d) {
+            list->setFocus();
+            if (c.clickRow >= 0)
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(list->item(c.clickRow)).center());
+            QTest::mouseClick(button(d, "Ok"), Qt::LeftButton);
+        });
+        EXPECT_EQ(run.result, QDialog::Accepted);
+        EXPECT_EQ(dialog.selection(), c.expected);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

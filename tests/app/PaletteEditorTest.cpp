@@ -291,34 +291,6 @@ TEST_F(PaletteEditorTest, SaveThenLoadThroughTheFileDialog)
               QColor(saved[400], saved[401], saved[402]));
 }
 
-TEST_F(PaletteEditorTest, AFileThatIsNotAPaletteIsRefusedWithAMessage)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("short.pal"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(palettefile::encode(ramp().data()).left(500));
-    }
-    palette.fill(7);
-    const Palette before = palette;
-    std::vector<zt::MessageRequest> shown;
-    zt::ScopedMessageHandler boxes([&](const zt::MessageRequest& r) {
-        shown.push_back(r);
-        return QMessageBox::Ok;
-    });
-    ZTPalette editor(nullptr, palette.data(), "Palette", 0);
-    apptest::ModalAnswer<QFileDialog> answer([&](QFileDialog* d) {
-        d->selectFile(path);
-        static_cast<QDialog*>(d)->accept();
-    });
-    editor.slotLoad();
-    EXPECT_EQ(palette, before);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].caption, QStringLiteral("Zoetra Video Editor Message"));
-    EXPECT_EQ(shown[0].text, QStringLiteral("Unknown File Format"));
-}
-
 // Files of the shapes other programs write are taken for the entries they hold; damaged ones
 // change nothing and say so.
 TEST_F(PaletteEditorTest, LoadTakesTheEntriesAFileHolds)
@@ -334,6 +306,7 @@ TEST_F(PaletteEditorTest, LoadTakesTheEntriesAFileHolds)
         {"sixteen entries, 88 bytes", riffPalette(entryBytes(16, 1)), 16},
         {"256 entries and a LIST/INFO chunk", riffPalette(entryBytes(256, 3), info), 256},
         {"sixteen entries, cut short", riffPalette(entryBytes(16, 1)).left(80), -1},
+        {"256 entries, cut to 500 bytes", palettefile::encode(ramp().data()).left(500), -1},
         {"a form that is not a palette", QByteArray("RIFF") + u32(4) + "WAVE", -1},
     };
     QTemporaryDir dir;
@@ -371,6 +344,7 @@ TEST_F(PaletteEditorTest, LoadTakesTheEntriesAFileHolds)
             }
         } else {
             ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].caption, QStringLiteral("Zoetra Video Editor Message"));
             EXPECT_EQ(shown[0].text, QStringLiteral("Unknown File Format"));
         }
     }

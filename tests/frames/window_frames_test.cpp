@@ -21,8 +21,6 @@
 #include "Preview.h"
 #include "MenuIds.h"
 #include "MessageBoxes.h"
-#include "PluginEntries.h"
-#include "QLibrary.h"
 #include "ZTListBox.h"
 #include "ZTRange.h"
 #include "ZTTimecode.h"
@@ -577,11 +575,8 @@ TEST_F(WindowFramesTest, APictureAppendedToACachedListIsHeldToo)
         if (c.held) {
             // The raw saver writes what each frame holds.
             QTemporaryDir out;
-            zt::QLibrary library(builtModule("libsvrraw.so").toLocal8Bit().constData());
-            zt::SaveModule raw;
-            raw.entries = resolveSaverEntries(&library);
-            raw.info = raw.entries.moduleInfo ? raw.entries.moduleInfo() : nullptr;
-            ASSERT_NE(raw.info, nullptr);
+            const savetest::SaverLibrary raw(builtModule("libsvrraw.so"));
+            ASSERT_NE(raw.module.info, nullptr);
             const savetest::RecordedBoxes saveBoxes;
             savetest::RecordingView view;
             const zt::FrameRowList frameRows = zt::frameRowsOf(*p);
@@ -590,7 +585,7 @@ TEST_F(WindowFramesTest, APictureAppendedToACachedListIsHeldToo)
             request.outputFile = QFile::encodeName(out.path() + QStringLiteral("/pic"));
             request.width = 8;
             request.height = 4;
-            EXPECT_EQ(loop.save(raw, request), zt::SaveLoop::Result::Saved);
+            EXPECT_EQ(loop.save(raw.module, request), zt::SaveLoop::Result::Saved);
             EXPECT_TRUE(saveBoxes.boxes.empty());
             const QByteArray firstFile = framesScript("kind=2\nflags=0x100\nframes=1\nsizes=20,20\noffsets=300,400\n", 1024);
             const QByteArray expected[] = {firstFile.mid(300, 20), QByteArray(20, '\x77')};
