@@ -269,8 +269,7 @@ TEST_F(PaletteEditorTest, SaveThenLoadThroughTheFileDialog)
         apptest::ModalAnswer<QFileDialog> answer([&](QFileDialog* d) {
             EXPECT_EQ(d->objectName(), QStringLiteral("palette load/save dialog"));
             EXPECT_EQ(d->windowTitle(), QStringLiteral("Select Palette File ..."));
-            d->selectFile(chosen);
-            static_cast<QDialog*>(d)->accept();
+            apptest::chooseFile(d, chosen);
         });
         editor.slotSave();
         EXPECT_TRUE(answer.wasAnswered());
@@ -281,8 +280,7 @@ TEST_F(PaletteEditorTest, SaveThenLoadThroughTheFileDialog)
     palette.fill(0);
     ZTPalette editor(nullptr, palette.data(), "Palette", 0);
     apptest::ModalAnswer<QFileDialog> answer([&](QFileDialog* d) {
-        d->selectFile(chosen + QStringLiteral(".pal"));
-        static_cast<QDialog*>(d)->accept();
+        apptest::chooseFile(d, chosen + QStringLiteral(".pal"));
     });
     editor.slotLoad();
     EXPECT_EQ(palette, saved);
@@ -329,8 +327,7 @@ TEST_F(PaletteEditorTest, LoadTakesTheEntriesAFileHolds)
         });
         ZTPalette editor(nullptr, palette.data(), "Palette", 0);
         apptest::ModalAnswer<QFileDialog> answer([&](QFileDialog* d) {
-            d->selectFile(path);
-            static_cast<QDialog*>(d)->accept();
+            apptest::chooseFile(d, path);
         });
         editor.slotLoad();
         EXPECT_EQ(palette, expected);
@@ -491,8 +488,7 @@ TEST_F(PaletteEditorTest, SaveAsWritesWhereTheFileAllowsAndReportsEachRefusal)
             Palette edited = other;
             ZTPalette editor(nullptr, edited.data(), "Palette", 0);
             apptest::ModalAnswer<QFileDialog> answer([&](QFileDialog* d) {
-                d->selectFile(place.filePath("dir/p.pal"));
-                static_cast<QDialog*>(d)->accept();
+                apptest::chooseFile(d, place.filePath("dir/p.pal"));
             });
             {
                 const SizeLimit limit(c.sizeLimit);
