@@ -537,4 +537,10 @@ int FrameCommands::toggleCache(Project& project)
     return cache(project);
 }
 
+int FrameCommands::cacheNewBlocks(Project& project)
+{
+    // Blocks held already are left as they are; only the missing ones are read.
+    return project.projectData.cached ? cache(project) : 0;
+}
+
 } // namespace zt

@@ -95,6 +95,9 @@ public:
     // held or read, with the blocks so far kept: calling it again then returns to the uncached
     // state. A project whose loader is not CACHEABLE stays as it is, with result 1.
     static int toggleCache(Project& project);
+    // A cached project also holds the blocks of records that joined it since it was cached (a
+    // picture appended to a picture list). 0 when every block is held; 1 as for toggleCache.
+    static int cacheNewBlocks(Project& project);
 
 private:
     std::vector<Frame*> chain() const;

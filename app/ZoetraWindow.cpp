@@ -230,6 +230,10 @@ void readFont(QWidget& w, QConfig* c)
         font.setWeight(QFont::Bold);
     if (flag(c, "FontItalic", false))
         font.setItalic(true);
+    // The whole program's font, as after the font command: windows of their own (dialogs, message
+    // boxes, the drop-down menus) take theirs from the application, not from the main window.
+    if (font != QApplication::font())
+        QApplication::setFont(font);
     w.setFont(font);
 }
 

@@ -19,9 +19,12 @@
 #include <string>
 #include <unistd.h>
 
+#include "FileDescriptor.h"
+#include "FrameCommands.h"
 #include "Frame.h"
 #include "FrameRows.h"
 #include "FrameViewItem.h"
+#include "ListViews.h"
 #include "MenuIds.h"
 #include "MessageBoxes.h"
 #include "Project.h"
@@ -144,31 +147,15 @@ void applyChange(QTreeWidget* list, int column, zt::ColumnPlan::Change change, i
         hideColumn(list, column, remembered);
 }
 
-// Columns grow to their widest text and never shrink, as rows come and go.
-void growColumns(QTreeWidget* list)
-{
-    for (int c = 0; c < list->columnCount(); ++c) {
-        if (list->header()->isSectionHidden(c))
-            continue;
-        const int before = list->columnWidth(c);
-        list->resizeColumnToContents(c);
-        if (list->columnWidth(c) < before)
-            list->setColumnWidth(c, before);
-    }
-}
-
 QString boundedName(const ProjectData& pd)
 {
     return QString::fromLatin1(pd.name, qsizetype(strnlen(pd.name, sizeof pd.name)));
 }
 
+// A file that can be read; the next name of a run may be a pipe or a device, which is none.
 bool readable(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    return zt::FileDescriptor(zt::openRegularFile(path.c_str())).isOpen();
 }
 
 Frame* lastFrame(Project* p)
@@ -265,7 +252,7 @@ void ZoetraWindow::loadProject(const char* path, bool multi)
         if (!p || p->projectData.kind != KIND_PICTURE || !p->loaderIsProject)
             continue;
         // The picture project's descriptor is open only while a picture is asked about or added.
-        p->fd.reset(::open(path, O_RDONLY | O_CLOEXEC));
+        p->fd.reset(zt::openRegularFile(path));
         if (p->fd < 0)
             continue;
         if (p->loaderIsProject(p->fd) == 1) {
@@ -352,6 +339,13 @@ bool ZoetraWindow::appendPicture(Project* p, const char* path)
             pd.readBuffer = buffer;
             pd.readBufferSize = record.dataSize;
         }
+    }
+    // A project held in memory holds the new picture too; one that cannot goes back to its files,
+    // so every frame has its data from somewhere.
+    if (pd.cached && zt::FrameCommands::cacheNewBlocks(*p) != 0) {
+        zt::FrameCommands::toggleCache(*p);
+        if (p == current)
+            setMenuItemChecked(MenuId::CacheData, false);
     }
     ++loadedImages;
     p->framesNeedInit = true;

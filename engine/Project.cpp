@@ -125,7 +125,7 @@ Project::Project(const char* pathArg, const QPixmap& icon, QString& errorText, P
 
 bool Project::openFile(QString& errorText)
 {
-    fd.reset(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    fd.reset(zt::openRegularFile(path.constData()));
     if (!fd.isOpen()) {
         errorText = localText(UnknownFileFormat);
         return false;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
@@ -41,5 +42,16 @@ private:
     QTimer timer;
     bool answered = false;
 };
+
+// Picks `path` in a file dialog and accepts it. The name field takes a picked file only while it
+// does not have the keyboard (the toolkit leaves a field the user may be typing in alone), and a
+// dialog that became the active window meanwhile gave it the keyboard: that goes first.
+inline void chooseFile(QFileDialog* dialog, const QString& path)
+{
+    if (QWidget* focused = dialog->focusWidget())
+        focused->clearFocus();
+    dialog->selectFile(path);
+    static_cast<QDialog*>(dialog)->accept();
+}
 
 } // namespace apptest

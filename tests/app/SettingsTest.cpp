@@ -22,8 +22,17 @@ namespace {
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { apptest::app(); }
-    void TearDown() override { language = 0; }
+    void SetUp() override
+    {
+        apptest::app();
+        programFont = QApplication::font();
+    }
+    // A font in the settings becomes the whole program's; the next test starts without it.
+    void TearDown() override
+    {
+        language = 0;
+        QApplication::setFont(programFont);
+    }
 
     void writeRc(const char* text)
     {
@@ -42,6 +51,7 @@ protected:
     static QSize desktop() { return QGuiApplication::primaryScreen()->geometry().size(); }
 
     apptest::TempHome home;
+    QFont programFont;
 };
 
 } // namespace

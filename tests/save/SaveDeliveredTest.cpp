@@ -110,11 +110,8 @@ protected:
 
     zt::SaveModule saver(const char* file)
     {
-        library = std::make_unique<zt::QLibrary>(zt::test::builtModule(file).toLocal8Bit().constData());
-        zt::SaveModule m;
-        m.entries = resolveSaverEntries(library.get());
-        m.info = m.entries.moduleInfo ? m.entries.moduleInfo() : nullptr;
-        return m;
+        library = std::make_unique<SaverLibrary>(zt::test::builtModule(file));
+        return library->module;
     }
 
     // The colour of the source's pixel through the project's palette.
@@ -127,7 +124,7 @@ protected:
     std::unique_ptr<zt::test::TestInstallRoot> root;
     std::unique_ptr<zt::test::ProjectTestWindow> window;
     std::unique_ptr<Project> project;
-    std::unique_ptr<zt::QLibrary> library;
+    std::unique_ptr<SaverLibrary> library;
     QTemporaryDir files;
     QTemporaryDir out;
     RecordedBoxes boxes;
