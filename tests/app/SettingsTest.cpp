@@ -1,6 +1,7 @@
 // The settings the main window reads at start and writes when it goes.
 #include <QAction>
 #include <QLabel>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "AsOrdinaryUser.h"
 #include "ZoetraWindow.h"
 #include "language.h"
 #include "ztconfig.h"
@@ -258,4 +260,77 @@ TEST_F(SettingsTest, HomeThatIsNotUtf8)
     ASSERT_EQ(access(rc.constData(), F_OK), 0) << "settings not written beside the other files";
     QConfig c(rc.constData(), true);
     EXPECT_EQ(c.readNumEntry("playRepeats", -1), 4321);
+}
+
+// Window sizes as a damaged or hand-made file may hold them. The window stays on the screen and
+// no smaller than the toolkit's smallest for it, and what is written back is a size the screen
+// holds. The extreme ones once overflowed the centring (the sanitizer build stops there).
+TEST_F(SettingsTest, ExtremeWindowSizesStayOnTheScreen)
+{
+    enum Expect { Smallest, Screen, Given };
+    struct Case {
+        const char* width;
+        const char* height;
+        Expect expectWidth, expectHeight;
+    };
+    const Case cases[] = {
+        {"-2147483648", "-2147483648", Smallest, Smallest},
+        {"2147483647", "2147483647", Screen, Screen},
+        {"-1", "0", Smallest, Smallest},
+        {"99999999999", "-99999999999", Smallest, Smallest}, // no int: read as 0
+        {"32767", "300", Screen, Given},
+        {"500", "32767", Given, Screen},
+    };
+    const QSize d = desktop();
+    const QRect screen(QPoint(0, 0), d);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+        writeRc((QByteArray("MainWinWidth=") + c.width + "\nMainWinHeight=" + c.height + "\n").constData());
+        {
+            ZoetraWindow w(false);
+            EXPECT_TRUE(screen.contains(w.geometry())) << w.x() << "," << w.y() << " " << w.width() << "x" << w.height();
+            const QSize smallest = w.minimumSizeHint();
+            const auto check = [](Expect e, int size, const char* given, int smallestSize, int screenSize) {
+                switch (e) {
+                case Smallest:
+                    EXPECT_GT(size, 0);
+                    EXPECT_LE(size, smallestSize + 1);
+                    break;
+                case Screen: EXPECT_EQ(size, screenSize); break;
+                case Given: EXPECT_EQ(size, QByteArray(given).toInt()); break;
+                }
+            };
+            check(c.expectWidth, w.width(), c.width, smallest.width(), d.width());
+            check(c.expectHeight, w.height(), c.height, smallest.height(), d.height());
+        }
+        auto back = readBack();
+        const int width = back->readNumEntry("MainWinWidth", -1);
+        const int height = back->readNumEntry("MainWinHeight", -1);
+        EXPECT_TRUE(width > 0 && width <= d.width()) << width;
+        EXPECT_TRUE(height > 0 && height <= d.height()) << height;
+    }
+}
+
+// Volume and repeat counts outside the ranges their dialogs keep (1..100, 1..10000) count as the
+// nearer end: two thousand million repeats would plan that many passes for one play.
+TEST_F(SettingsTest, PlayCountsOutsideTheirRangesTakeTheNearerEnd)
+{
+    struct Case {
+        const char* value;
+        int volume;
+        int repeats;
+    };
+    const Case cases[] = {
+        {"-2147483648", 1, 1}, {"0", 1, 1}, {"50", 50, 50}, {"101", 100, 101},
+        {"10001", 100, 10000}, {"2147483647", 100, 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        writeRc((QByteArray("playVolume=") + c.value + "\nplayRepeats=" + c.value + "\n").constData());
+        ZoetraWindow w(false);
+        EXPECT_EQ(w.playSettings()->volume, c.volume);
+        EXPECT_EQ(w.playSettings()->repeats, c.repeats);
+        EXPECT_EQ(w.menuItem(53)->text().toStdString(), "Volume:" + std::to_string(c.volume));
+        EXPECT_EQ(w.menuItem(50)->text().toStdString(), "Repeats:" + std::to_string(c.repeats));
+    }
 }
