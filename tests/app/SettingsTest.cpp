@@ -334,3 +334,77 @@ TEST_F(SettingsTest, PlayCountsOutsideTheirRangesTakeTheNearerEnd)
         EXPECT_EQ(w.menuItem(50)->text().toStdString(), "Repeats:" + std::to_string(c.repeats));
     }
 }
+
+// A settings file the user made read-only keeps its bytes, also when root runs the program
+// (root may write any file); its settings are still read.
+TEST_F(SettingsTest, ReadOnlySettingsFileIsNotRewritten)
+{
+    writeRc("playRepeats=7\nMyOwnKey=kept\n");
+    ASSERT_EQ(chmod(home.rcFile().toLocal8Bit().constData(), 0444), 0);
+    QFile f(home.rcFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    {
+        ZoetraWindow w(false);
+        EXPECT_EQ(w.playSettings()->repeats, 7);
+        w.playSettings()->repeats = 3;
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    struct stat st {};
+    ASSERT_EQ(stat(home.rcFile().toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
+// A settings file that is there but cannot be read (mode 0200: writable, not readable; root can
+// read any file, so as root the window runs as "nobody", who owns the file) is not replaced by
+// the defaults the window had to start with. The console says so once, although the file is
+// synced twice.
+TEST_F(SettingsTest, UnreadableSettingsFileKeepsItsValues)
+{
+    const QByteArray rc = home.rcFile().toLocal8Bit();
+    const QByteArray errors = home.path().toLocal8Bit() + "/errors.txt";
+    writeRc("playRepeats=7\nMyOwnKey=kept\n");
+    QFile f(home.rcFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    const bool root = geteuid() == 0;
+    ASSERT_EQ(chmod(home.path().toLocal8Bit().constData(), 0777), 0);
+    if (root) {
+        ASSERT_EQ(chown(rc.constData(), zt::test::kNobody, zt::test::kNobody), 0);
+    }
+    ASSERT_EQ(chmod(rc.constData(), 0200), 0);
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int out = open(errors.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (out < 0 || dup2(out, 2) != 2)
+            _exit(3);
+        if (root && (setgid(zt::test::kNobody) != 0 || setuid(zt::test::kNobody) != 0))
+            _exit(4);
+        {
+            ZoetraWindow w(false);
+            if (w.playSettings()->repeats != 1) // what could not be read is the default
+                _exit(5);
+            w.playSettings()->repeats = 3;
+            w.profile()->sync();
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    ASSERT_EQ(chmod(rc.constData(), 0600), 0);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    QFile said(QString::fromLocal8Bit(errors));
+    ASSERT_TRUE(said.open(QIODevice::ReadOnly));
+    const QByteArray console = said.readAll();
+    EXPECT_EQ(console.count("could not be read"), 1) << console.constData();
+    EXPECT_TRUE(console.contains(rc)) << console.constData();
+}
