@@ -201,12 +201,12 @@ void ZoetraWindow::changePlayCount(int caption, int promptText, long maximum, in
 
 void ZoetraWindow::changeRepeats()
 {
-    changePlayCount(193, 194, 10000, &PlaySettings::repeats, MenuId::RepeatsValue, 160);
+    changePlayCount(193, 194, PlaySettings::kMostRepeats, &PlaySettings::repeats, MenuId::RepeatsValue, 160);
 }
 
 void ZoetraWindow::changeVolume()
 {
-    changePlayCount(155, 156, 100, &PlaySettings::volume, MenuId::VolumeValue, 159);
+    changePlayCount(155, 156, PlaySettings::kLoudest, &PlaySettings::volume, MenuId::VolumeValue, 159);
 }
 
 void ZoetraWindow::togglePlaySwitch(int32_t PlaySettings::*field, int item)
