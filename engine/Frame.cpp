@@ -14,6 +14,19 @@ namespace {
 
 enum Column { IconColumn = 0, NumberColumn, TimecodeColumn, CodecColumn, DataSizeColumn, SoundSizeColumn };
 
+// Lists the new rows of frames that follow each other in the chain, all at once, behind the
+// row of the frame before the first of them: one insertion, where row after row would each be
+// one for the list to take in.
+void listRun(QTreeWidget* list, const std::vector<Frame*>& run)
+{
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(qsizetype(run.size()));
+    for (Frame* f : run)
+        rows.append(f->rowForListing());
+    Frame* before = run.front()->prevFrame();
+    FrameViewItem::placeAll(list, rows, before ? before->listedRow() : nullptr);
+}
+
 } // namespace
 
 Frame::Frame(ProjectWindow* window, const char* name, QPixmap icon, Frame* previous)
@@ -21,6 +34,10 @@ Frame::Frame(ProjectWindow* window, const char* name, QPixmap icon, Frame* previ
       window(window)
 {
     recreateViewItem();
+}
+
+Frame::Frame(ProjectWindow* window, Frame* previous) : previous(previous), rowHeld(true), window(window)
+{
 }
 
 Frame::~Frame()
@@ -53,22 +70,27 @@ QString Frame::columnOneText() const
     return numberOverride.isEmpty() ? QString::fromLatin1(numberString) : numberOverride;
 }
 
+void Frame::showText(int column, const QString& text)
+{
+    if (row)
+        row->setText(column, text);
+    else if (!rowHeld)
+        recreateViewItem();
+}
+
 void Frame::setIcon(QPixmap icon)
 {
     picture = std::move(icon);
     if (row)
         row->setIcon(IconColumn, picture);
-    else
+    else if (!rowHeld)
         recreateViewItem();
 }
 
 void Frame::setSoundSize(int size)
 {
     soundSizeString = QString::number(size);
-    if (row)
-        row->setText(SoundSizeColumn, soundSizeString);
-    else
-        recreateViewItem();
+    showText(SoundSizeColumn, soundSizeString);
 }
 
 void Frame::setNumber(int number)
@@ -76,49 +98,34 @@ void Frame::setNumber(int number)
     char text[16];
     std::snprintf(text, sizeof text, "%6d", number);
     numberString = text;
-    if (row) {
-        // Before the text: a sorted list places the row by its key as the text changes.
+    // Before the text: a sorted list places the row by its key as the text changes.
+    if (row)
         row->setNumberKey(text);
-        row->setText(NumberColumn, columnOneText());
-    } else {
-        recreateViewItem();
-    }
+    showText(NumberColumn, columnOneText());
 }
 
 void Frame::setNumberText(const char* text)
 {
     numberOverride = QString::fromLocal8Bit(text ? text : "");
-    if (row)
-        row->setText(NumberColumn, columnOneText());
-    else
-        recreateViewItem();
+    showText(NumberColumn, columnOneText());
 }
 
 void Frame::setDataSize(int size)
 {
     dataSizeString = QString::number(size);
-    if (row)
-        row->setText(DataSizeColumn, dataSizeString);
-    else
-        recreateViewItem();
+    showText(DataSizeColumn, dataSizeString);
 }
 
 void Frame::setCodecName(const char* codec)
 {
     codecName = QString::fromLatin1(codec ? codec : "");
-    if (row)
-        row->setText(CodecColumn, codecName);
-    else
-        recreateViewItem();
+    showText(CodecColumn, codecName);
 }
 
 void Frame::setTimeCode(const char* text)
 {
     timecodeString = QString::fromLatin1(text ? text : "");
-    if (row)
-        row->setText(TimecodeColumn, timecodeString);
-    else
-        recreateViewItem();
+    showText(TimecodeColumn, timecodeString);
 }
 
 int Frame::dataSize() const
@@ -146,23 +153,48 @@ void Frame::recreateViewItem()
         delete row;
         row = nullptr;
     }
-    // The previous frame's row comes first, and so on backwards; made front to back here rather
-    // than by recursion, which a long chain without rows would turn into a stack overflow.
-    std::vector<Frame*> missing;
+    // The previous frame's row comes first, and so on backwards; collected front to back here
+    // rather than by recursion, which a long chain without rows would turn into a stack overflow.
+    std::vector<Frame*> run;
     for (Frame* f = previous; f && !f->row; f = f->previous)
-        missing.push_back(f);
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-        (*it)->makeRow(list);
-    makeRow(list);
+        run.push_back(f);
+    std::reverse(run.begin(), run.end());
+    run.push_back(this);
+    listRun(list, run);
 }
 
-void Frame::makeRow(QTreeWidget* list)
+void Frame::makeMissingRows(const QList<Frame*>& frames, qsizetype count)
 {
-    // Filled before it joins the list: each column set on a listed row is a change the list
-    // reports and handles, six per row on every rebuild of a long list.
-    row = new FrameViewItem(this, nullptr, nullptr);
-    fillRow();
-    row->placeIn(list, previous ? previous->row : nullptr);
+    // The frames are walked in their list, not along their links: the next address is known
+    // without waiting for the frame before, which on a long project is most of the walk.
+    count = std::min(count, frames.size());
+    QTreeWidget* list = count > 0 && frames[0]->window ? frames[0]->window->frameView() : nullptr;
+    if (!list)
+        return;
+    std::vector<Frame*> run;
+    for (qsizetype i = 0; i < count; ++i) {
+        Frame* f = frames[i];
+        if (!f->row) {
+            run.push_back(f);
+        } else if (!run.empty()) {
+            listRun(list, run);
+            run.clear();
+        }
+    }
+    if (!run.empty())
+        listRun(list, run);
+}
+
+FrameViewItem* Frame::rowForListing()
+{
+    if (!row) {
+        // Filled before it joins the list: each column set on a listed row is a change the list
+        // reports and handles, six per row on every rebuild of a long list.
+        row = new FrameViewItem(this, nullptr, nullptr);
+        rowHeld = false;
+        fillRow();
+    }
+    return row;
 }
 
 void Frame::fillRow()
