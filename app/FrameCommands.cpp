@@ -343,12 +343,12 @@ bool FrameCommands::sort(FrameOrder order)
     std::vector<Frame*> frames = chain();
     sortFrames(frames, order);
     {
-        // The rows are out of the list while their numbers change, so no change is reported.
-        TakenRows rows(project, list);
+        // The frames let go of their rows while their numbers change, so no change is reported.
+        ReorderedRows rows(project, list);
         adoptChain(frames);
         linkRecords();
         renumber();
-        rows.putBack();
+        rows.refill();
     }
     markChanged();
     return true;

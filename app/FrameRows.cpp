@@ -339,14 +339,18 @@ TakenRows::TakenRows(Project& p, QTreeWidget* list) : project(p), list(list)
     if (!list)
         return;
     const QSignalBlocker blocker(list);
-    if (listShowsOnly(p, list)) {
-        // The rows' own selected marks must be right when they come back.
-        forgetSelection(list);
-        list->invisibleRootItem()->takeChildren();
-    } else {
+    if (!listShowsOnly(p, list)) {
         list->clear();
         holdRows(p);
+        return;
     }
+    {
+        // The rows that stay are not selected, so their own selected marks are right already;
+        // the others go with their frames.
+        const QSignalBlocker quiet(list->selectionModel());
+        list->selectionModel()->clear();
+    }
+    list->invisibleRootItem()->takeChildren();
 }
 
 void TakenRows::putBack()
@@ -369,6 +373,50 @@ void TakenRows::putBack()
         std::reverse(rows.begin(), rows.end());
     const SortingPause pause(list);
     list->addTopLevelItems(rows);
+}
+
+ReorderedRows::ReorderedRows(Project& p, QTreeWidget* list) : project(p), list(list), kept(listShowsOnly(p, list))
+{
+    if (!list)
+        return;
+    const QSignalBlocker blocker(list);
+    if (!kept) {
+        list->clear();
+        holdRows(p);
+        return;
+    }
+    forgetSelection(list);
+    QTreeWidgetItem* root = list->invisibleRootItem();
+    rows.reserve(size_t(root->childCount()));
+    for (int r = 0, count = root->childCount(); r < count; ++r)
+        rows.push_back(static_cast<FrameViewItem*>(root->child(r)));
+    for (Frame* f : std::as_const(p.frameList))
+        f->releaseRow();
+}
+
+void ReorderedRows::refill()
+{
+    if (!list)
+        return;
+    const QSignalBlocker blocker(list);
+    if (!kept) {
+        const SortingPause pause(list);
+        Frame::makeMissingRows(project.frameList, project.projectData.frameCount);
+        return;
+    }
+    // The numbers grow along the chain, so a list turned round by its header shows the last
+    // frame first. Rows given out so stand where a sort would put them; moving rows would cost
+    // the list a removal and an insertion, and a sort, each larger than filling them.
+    const bool backwards = list->isSortingEnabled() && list->header()->sortIndicatorOrder() == Qt::DescendingOrder;
+    const size_t count = std::min(rows.size(), size_t(project.frameList.size()));
+    {
+        // The rows are repainted below; a report per cell would make the list look each row up.
+        const QSignalBlocker quiet(list->model());
+        for (size_t i = 0; i < count; ++i)
+            project.frameList[qsizetype(i)]->showIn(rows[backwards ? count - 1 - i : i]);
+    }
+    list->viewport()->update();
+    rows.clear();
 }
 
 RowRefresh::RowRefresh(Project& p, QTreeWidget* list, View view) : project(p), list(list), kept(listShowsOnly(p, list))
@@ -406,8 +454,8 @@ void RowRefresh::finish(bool renumbered)
     }
     list->viewport()->update();
     if (renumbered && !inListOrder(project, list)) {
-        TakenRows rows(project, list);
-        rows.putBack();
+        ReorderedRows rows(project, list);
+        rows.refill();
     }
 }
 

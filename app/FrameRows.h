@@ -12,6 +12,7 @@
 #include <zoetra/plugin_api.h>
 
 class Frame;
+class FrameViewItem;
 class Project;
 class QTreeWidget;
 class ZTTime;
@@ -63,10 +64,10 @@ void selectRows(QTreeWidget* list, const std::vector<char>& wanted);
 // The list tells nobody.
 void forgetSelection(QTreeWidget* list);
 
-// The project's rows out of the list while its frames are reordered, renumbered or deleted:
-// taken out all at once, so a row that goes is deleted without the list looking for it, and
-// listed again by putBack(). A list showing other rows too is cleared instead, and the rows
-// are made anew. Nothing stays selected and no row is current; the list tells nobody.
+// The project's rows out of the list while the frames of its selected rows are deleted: taken
+// out all at once, so a row that goes is deleted without the list looking for it, and listed
+// again by putBack(). A list showing other rows too is cleared instead, and the rows are made
+// anew. Nothing stays selected and no row is current; the list tells nobody.
 class TakenRows {
 public:
     TakenRows(Project& p, QTreeWidget* list);
@@ -80,6 +81,26 @@ public:
 private:
     Project& project;
     QTreeWidget* list;
+};
+
+// The project's rows while its frames take a new order and numbers: the rows stay where they
+// are, and refill() gives them, top to bottom, to the frames in their new order (or from the
+// last frame up, in a list its header turned round), filled with their texts. A list showing
+// other rows too is cleared instead, and the rows are made anew. Nothing stays selected and no
+// row is current; the list tells nobody.
+class ReorderedRows {
+public:
+    ReorderedRows(Project& p, QTreeWidget* list);
+    ReorderedRows(const ReorderedRows&) = delete;
+    ReorderedRows& operator=(const ReorderedRows&) = delete;
+
+    void refill();
+
+private:
+    Project& project;
+    QTreeWidget* list;
+    std::vector<FrameViewItem*> rows;
+    bool kept;
 };
 
 // The current project's rows while the window gives them new values. Rows the list shows

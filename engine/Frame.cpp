@@ -1,5 +1,6 @@
 #include "Frame.h"
 
+#include <QIcon>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -14,17 +15,43 @@ namespace {
 
 enum Column { IconColumn = 0, NumberColumn, TimecodeColumn, CodecColumn, DataSizeColumn, SoundSizeColumn };
 
-// Lists the new rows of frames that follow each other in the chain, all at once, behind the
-// row of the frame before the first of them: one insertion, where row after row would each be
-// one for the list to take in.
+// The icon a row shows for `picture`. The rows of a list show a few pictures between them; an
+// icon made for each row would be three more blocks per row to make and to free.
+QIcon rowIcon(const QPixmap& picture)
+{
+    struct Made {
+        qint64 key;
+        QIcon icon;
+    };
+    // Never freed: icons must not outlive the application object, and a handful is all it holds.
+    static auto* made = new std::vector<Made>;
+    const qint64 key = picture.cacheKey();
+    for (const Made& m : *made)
+        if (m.key == key)
+            return m.icon;
+    if (made->size() >= 16)
+        made->erase(made->begin());
+    made->push_back({key, QIcon(picture)});
+    return made->back().icon;
+}
+
+// Lists the new rows of frames that follow each other in the chain, behind the row of the
+// frame before the first of them: a few hundred rows at a time, each such piece in one
+// insertion, while the rows just made are still in the cache.
 void listRun(QTreeWidget* list, const std::vector<Frame*>& run)
 {
+    constexpr size_t kPiece = 512;
     QList<QTreeWidgetItem*> rows;
-    rows.reserve(qsizetype(run.size()));
-    for (Frame* f : run)
-        rows.append(f->rowForListing());
+    rows.reserve(qsizetype(std::min(run.size(), kPiece)));
     Frame* before = run.front()->prevFrame();
-    FrameViewItem::placeAll(list, rows, before ? before->listedRow() : nullptr);
+    QTreeWidgetItem* after = before ? before->listedRow() : nullptr;
+    for (size_t i = 0; i < run.size(); i += kPiece) {
+        rows.clear();
+        for (size_t k = i; k < std::min(run.size(), i + kPiece); ++k)
+            rows.append(run[k]->rowForListing());
+        FrameViewItem::placeAll(list, rows, after);
+        after = rows.back();
+    }
 }
 
 } // namespace
@@ -82,7 +109,7 @@ void Frame::setIcon(QPixmap icon)
 {
     picture = std::move(icon);
     if (row)
-        row->setIcon(IconColumn, picture);
+        row->setIcon(IconColumn, rowIcon(picture));
     else if (!rowHeld)
         recreateViewItem();
 }
@@ -124,7 +151,12 @@ void Frame::setCodecName(const char* codec)
 
 void Frame::setTimeCode(const char* text)
 {
-    timecodeString = QString::fromLatin1(text ? text : "");
+    const QLatin1String value(text ? text : "");
+    // Timing a list again mostly gives its frames the texts they show already (durations stay
+    // with their frames); an equal text changes nothing a row shows.
+    if ((row || rowHeld) && timecodeString == value)
+        return;
+    timecodeString = value;
     showText(TimecodeColumn, timecodeString);
 }
 
@@ -185,6 +217,21 @@ void Frame::makeMissingRows(const QList<Frame*>& frames, qsizetype count)
         listRun(list, run);
 }
 
+void Frame::releaseRow()
+{
+    row = nullptr;
+    rowHeld = true;
+}
+
+void Frame::showIn(FrameViewItem* listed)
+{
+    row = listed;
+    rowHeld = false;
+    row->setFrame(this);
+    row->renewOrder();
+    fillRow();
+}
+
 FrameViewItem* Frame::rowForListing()
 {
     if (!row) {
@@ -199,12 +246,14 @@ FrameViewItem* Frame::rowForListing()
 
 void Frame::fillRow()
 {
-    row->setIcon(IconColumn, picture);
-    row->setText(NumberColumn, columnOneText());
-    row->setText(TimecodeColumn, timecodeString);
-    row->setText(CodecColumn, codecName);
-    row->setText(DataSizeColumn, dataSizeString);
+    // The last column first: the row then takes room for every column at once, not column by
+    // column.
     row->setText(SoundSizeColumn, soundSizeString);
+    row->setText(DataSizeColumn, dataSizeString);
+    row->setText(CodecColumn, codecName);
+    row->setText(TimecodeColumn, timecodeString);
+    row->setText(NumberColumn, columnOneText());
+    row->setIcon(IconColumn, rowIcon(picture));
 }
 
 void Frame::viewItemDied()

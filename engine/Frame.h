@@ -50,6 +50,12 @@ public:
     // The row; one made here for a frame without a row is filled, and in no list until the
     // caller lists it.
     FrameViewItem* rowForListing();
+    // Lets go of the row, which stays in the list for another frame to show in (showIn);
+    // until the frame shows in a row again, the setters only store.
+    void releaseRow();
+    // Makes `listed`, a row another frame let go of, this frame's row: bound to it, counted as
+    // made now and filled with this frame's texts and icon.
+    void showIn(FrameViewItem* listed);
     // Makes the missing rows of the first `count` of `frames` (a project's frames in chain
     // order), front to back, and lists each run of them at once behind the row of the frame
     // before it (or at the end of the list).
