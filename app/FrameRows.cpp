@@ -61,10 +61,14 @@ void reportSelectionChange(QTreeWidget* list, const std::vector<char>& before, c
             ++i;
             continue;
         }
+        // A run of rows that changed the same way, as long as the piece has room.
         int last = i;
-        while (last + 1 < count && rows + (last + 1 - i) < kRowsPerReport && before[size_t(last + 1)] != after[size_t(last + 1)] &&
-               after[size_t(last + 1)] == after[at])
+        while (last + 1 < count && rows + (last + 1 - i) < kRowsPerReport) {
+            const size_t next = size_t(last + 1);
+            if (before[next] == after[next] || after[next] != after[at])
+                break;
             ++last;
+        }
         (after[at] ? selected : deselected).append(QItemSelectionRange(model->index(i, 0), model->index(last, 0)));
         rows += last - i + 1;
         if (rows >= kRowsPerReport)
@@ -74,12 +78,28 @@ void reportSelectionChange(QTreeWidget* list, const std::vector<char>& before, c
     report();
 }
 
-// Until they are listed again, the frames' setters only store.
-void holdRows(Project& p)
+// Empties the list; until the project's rows are listed again (listRows), its frames' setters
+// only store.
+void clearForRows(Project& p, QTreeWidget* list)
 {
+    list->clear();
     const qsizetype count = std::min(qsizetype(p.projectData.frameCount), p.frameList.size());
     for (qsizetype i = 0; i < count; ++i)
         p.frameList[i]->holdRow();
+}
+
+// Makes the project's missing rows and lists them, a run at a time, sorted once at the end.
+void listRows(Project& p, QTreeWidget* list)
+{
+    const SortingPause pause(list);
+    Frame::makeMissingRows(p.frameList, p.projectData.frameCount);
+}
+
+// Frame numbers grow along the chain, so a list its header turned round shows the last frame
+// first.
+bool shownBackwards(const QTreeWidget* list)
+{
+    return list->isSortingEnabled() && list->header()->sortIndicatorOrder() == Qt::DescendingOrder;
 }
 
 // Whether the list shows the project's rows in the order rows made anew would take: chain order
@@ -340,8 +360,7 @@ TakenRows::TakenRows(Project& p, QTreeWidget* list) : project(p), list(list)
         return;
     const QSignalBlocker blocker(list);
     if (!listShowsOnly(p, list)) {
-        list->clear();
-        holdRows(p);
+        clearForRows(p, list);
         return;
     }
     {
@@ -367,9 +386,8 @@ void TakenRows::putBack()
         row->renewOrder();
         rows.append(row);
     }
-    // The numbers grow along the chain, so a list turned round by its header shows the rows
-    // backwards: put in so, they need no sort.
-    if (list->isSortingEnabled() && list->header()->sortIndicatorOrder() == Qt::DescendingOrder)
+    // Put in as the list shows them, they need no sort.
+    if (shownBackwards(list))
         std::reverse(rows.begin(), rows.end());
     const SortingPause pause(list);
     list->addTopLevelItems(rows);
@@ -381,8 +399,7 @@ ReorderedRows::ReorderedRows(Project& p, QTreeWidget* list) : project(p), list(l
         return;
     const QSignalBlocker blocker(list);
     if (!kept) {
-        list->clear();
-        holdRows(p);
+        clearForRows(p, list);
         return;
     }
     forgetSelection(list);
@@ -400,14 +417,13 @@ void ReorderedRows::refill()
         return;
     const QSignalBlocker blocker(list);
     if (!kept) {
-        const SortingPause pause(list);
-        Frame::makeMissingRows(project.frameList, project.projectData.frameCount);
+        listRows(project, list);
         return;
     }
-    // The numbers grow along the chain, so a list turned round by its header shows the last
-    // frame first. Rows given out so stand where a sort would put them; moving rows would cost
-    // the list a removal and an insertion, and a sort, each larger than filling them.
-    const bool backwards = list->isSortingEnabled() && list->header()->sortIndicatorOrder() == Qt::DescendingOrder;
+    // Rows given out as the list shows the frames stand where a sort would put them; moving
+    // rows would cost the list a removal and an insertion, and a sort, each larger than filling
+    // them.
+    const bool backwards = shownBackwards(list);
     const size_t count = std::min(rows.size(), size_t(project.frameList.size()));
     {
         // The rows are repainted below; a report per cell would make the list look each row up.
@@ -423,12 +439,10 @@ RowRefresh::RowRefresh(Project& p, QTreeWidget* list, View view) : project(p), l
 {
     if (!list)
         return;
-    if (!kept) {
-        list->clear();
-        holdRows(p);
-    } else if (view == View::Reset) {
+    if (!kept)
+        clearForRows(p, list);
+    else if (view == View::Reset)
         forgetSelection(list);
-    }
 }
 
 void RowRefresh::quietly(const std::function<void()>& change)
@@ -448,8 +462,7 @@ void RowRefresh::finish(bool renumbered)
     if (!list)
         return;
     if (!kept) {
-        const SortingPause pause(list);
-        Frame::makeMissingRows(project.frameList, project.projectData.frameCount);
+        listRows(project, list);
         return;
     }
     list->viewport()->update();

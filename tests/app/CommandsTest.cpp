@@ -470,6 +470,15 @@ protected:
         QTreeWidget* f = window->frameView();
         f->setCurrentItem(row < 0 ? nullptr : f->topLevelItem(row));
     }
+    // Makes row `row` current (-1: none) and runs Show Frame: the settings its one player got.
+    PlaySettings showFrameAt(RecordingPlayers& players, int row)
+    {
+        players.made.clear();
+        setCurrentRow(row);
+        trigger(MenuId::ShowFrames);
+        EXPECT_EQ(players.made.size(), 1u);
+        return players.made.empty() ? PlaySettings{} : players.made[0].settings;
+    }
 
     QTemporaryDir files;
     std::unique_ptr<zt::test::TestInstallRoot> root;
@@ -529,13 +538,10 @@ TEST_F(ProjectCommandsTest, ShowFrameStartsAtTheCurrentRowWithoutAutostart)
     } cases[] = {{2, 3}, {0, 1}, {4, 5}, {-1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
-        players.made.clear();
-        setCurrentRow(c.row);
-        trigger(MenuId::ShowFrames);
-        ASSERT_EQ(players.made.size(), 1u);
-        EXPECT_EQ(players.made[0].settings.startFrame, c.startFrame);
-        EXPECT_EQ(players.made[0].settings.autostart, 0);
-        EXPECT_EQ(players.made[0].settings.titlebarMode, 2);
+        const PlaySettings shown = showFrameAt(players, c.row);
+        EXPECT_EQ(shown.startFrame, c.startFrame);
+        EXPECT_EQ(shown.autostart, 0);
+        EXPECT_EQ(shown.titlebarMode, 2);
         EXPECT_FALSE(busyWhileShowing);
     }
     EXPECT_EQ(window->playSettings()->autostart, 1);
@@ -599,11 +605,7 @@ TEST_F(ProjectCommandsTest, ShowFrameAndPaletteTakeTheFrameOfTheCurrentRowInATur
     } cases[] = {{4, 1}, {0, 5}, {3, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
-        players.made.clear();
-        setCurrentRow(c.row);
-        trigger(MenuId::ShowFrames);
-        ASSERT_EQ(players.made.size(), 1u);
-        EXPECT_EQ(players.made[0].settings.startFrame, c.frame);
+        EXPECT_EQ(showFrameAt(players, c.row).startFrame, c.frame);
 
         QString caption;
         apptest::ModalAnswer<ZTPalette> answer([&](ZTPalette* d) {
