@@ -57,8 +57,8 @@ public:
     // made now and filled with this frame's texts and icon.
     void showIn(FrameViewItem* listed);
     // Makes the missing rows of the first `count` of `frames` (a project's frames in chain
-    // order), front to back, and lists each run of them at once behind the row of the frame
-    // before it (or at the end of the list).
+    // order), front to back, and lists each run of them behind the row of the frame before it
+    // (or at the end of the list), many rows to an insertion.
     static void makeMissingRows(const QList<Frame*>& frames, qsizetype count);
 
     QString timeCode() const { return timecodeString; }
