@@ -113,11 +113,12 @@ bool inListOrder(Project& p, QTreeWidget* list)
     const int count = list->topLevelItemCount();
     if (list->isSortingEnabled()) {
         const bool ascending = list->header()->sortIndicatorOrder() == Qt::AscendingOrder;
+        const QTreeWidgetItem* above = list->topLevelItem(0);
         for (int r = 1; r < count; ++r) {
-            const QTreeWidgetItem& above = *list->topLevelItem(r - 1);
-            const QTreeWidgetItem& below = *list->topLevelItem(r);
-            if (ascending ? !(above < below) : !(below < above))
+            const QTreeWidgetItem* below = list->topLevelItem(r);
+            if (ascending ? !(*above < *below) : !(*below < *above))
                 return false;
+            above = below;
         }
         return true;
     }

@@ -35,25 +35,6 @@ QIcon rowIcon(const QPixmap& picture)
     return made->back().icon;
 }
 
-// Lists the new rows of frames that follow each other in the chain, behind the row of the
-// frame before the first of them: a few hundred rows at a time, each such piece in one
-// insertion, while the rows just made are still in the cache.
-void listRun(QTreeWidget* list, const std::vector<Frame*>& run)
-{
-    constexpr size_t kPiece = 512;
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(qsizetype(std::min(run.size(), kPiece)));
-    Frame* before = run.front()->prevFrame();
-    QTreeWidgetItem* after = before ? before->listedRow() : nullptr;
-    for (size_t i = 0; i < run.size(); i += kPiece) {
-        rows.clear();
-        for (size_t k = i; k < std::min(run.size(), i + kPiece); ++k)
-            rows.append(run[k]->rowForListing());
-        FrameViewItem::placeAll(list, rows, after);
-        after = rows.back();
-    }
-}
-
 } // namespace
 
 Frame::Frame(ProjectWindow* window, const char* name, QPixmap icon, Frame* previous)
@@ -232,13 +213,43 @@ void Frame::showIn(FrameViewItem* listed)
     fillRow();
 }
 
+void Frame::listRun(QTreeWidget* list, const std::vector<Frame*>& run)
+{
+    // A few hundred rows at a time, each such piece in one insertion, while the rows just made
+    // are still in the cache. The rows of a piece are made first and filled afterwards: the
+    // rows then lie close together, apart from their texts, for every walk over them later
+    // (selecting, sorting, giving them out again).
+    constexpr size_t kPiece = 512;
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(qsizetype(std::min(run.size(), kPiece)));
+    Frame* before = run.front()->previous;
+    QTreeWidgetItem* after = before ? before->row : nullptr;
+    for (size_t i = 0; i < run.size(); i += kPiece) {
+        const size_t end = std::min(run.size(), i + kPiece);
+        rows.clear();
+        for (size_t k = i; k < end; ++k)
+            run[k]->makeBareRow();
+        for (size_t k = i; k < end; ++k) {
+            run[k]->fillRow();
+            rows.append(run[k]->row);
+        }
+        FrameViewItem::placeAll(list, rows, after);
+        after = rows.back();
+    }
+}
+
+void Frame::makeBareRow()
+{
+    row = new FrameViewItem(this, nullptr, nullptr);
+    rowHeld = false;
+}
+
 FrameViewItem* Frame::rowForListing()
 {
     if (!row) {
         // Filled before it joins the list: each column set on a listed row is a change the list
         // reports and handles, six per row on every rebuild of a long list.
-        row = new FrameViewItem(this, nullptr, nullptr);
-        rowHeld = false;
+        makeBareRow();
         fillRow();
     }
     return row;

@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <vector>
+
 #include <zoetra/plugin_api.h>
 
 #include "ProjectWindow.h"
@@ -79,6 +81,11 @@ public:
     static char* makeSourcePath(const char* path);
 
 private:
+    // Lists the new rows of frames without rows that follow each other in the chain, behind
+    // the row of the frame before the first of them.
+    static void listRun(QTreeWidget* list, const std::vector<Frame*>& run);
+    // The row, made but not yet filled.
+    void makeBareRow();
     QString columnOneText() const;
     // Shows a stored value: in its column of the row, or in a row made now.
     void showText(int column, const QString& text);

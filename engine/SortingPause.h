@@ -42,11 +42,12 @@ private:
     bool sorted(Qt::SortOrder order) const
     {
         QTreeWidgetItem* root = list->invisibleRootItem();
+        const QTreeWidgetItem* above = root->child(0);
         for (int r = 1, count = root->childCount(); r < count; ++r) {
-            const QTreeWidgetItem& above = *root->child(r - 1);
-            const QTreeWidgetItem& below = *root->child(r);
-            if (order == Qt::AscendingOrder ? below < above : above < below)
+            const QTreeWidgetItem* below = root->child(r);
+            if (order == Qt::AscendingOrder ? *below < *above : *above < *below)
                 return false;
+            above = below;
         }
         return true;
     }

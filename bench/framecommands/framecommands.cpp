@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "BenchStats.h"
+#include "platform/HeapPolicy.h"
 #include "Frame.h"
 #include "Project.h"
 #include "TestInstallRoot.h"
@@ -137,6 +138,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program keeps freed heap for its next project from start-up; so does this run.
+    zt::platform::keepFreedHeap();
     QApplication app(argc, argv);
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());

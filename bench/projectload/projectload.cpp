@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchStats.h"
+#include "platform/HeapPolicy.h"
 #include "Frame.h"
 #include "Project.h"
 #include "ProjectTestWindow.h"
@@ -85,6 +86,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program keeps freed heap for its next project from start-up; so does this run.
+    zt::platform::keepFreedHeap();
     QApplication app(argc, argv);
     zt::test::TestInstallRoot root;
     root.addModule(zt::test::testPlugin("libldrprojfake.so"));
