@@ -23,7 +23,8 @@ QIcon rowIcon(const QPixmap& picture)
         qint64 key;
         QIcon icon;
     };
-    // Never freed: icons must not outlive the application object, and a handful is all it holds.
+    // Never freed: an icon must not be destroyed after the application object, and a handful is
+    // all this holds.
     static auto* made = new std::vector<Made>;
     const qint64 key = picture.cacheKey();
     for (const Made& m : *made)
