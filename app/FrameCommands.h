@@ -71,17 +71,13 @@ public:
     // Frames of a project whose frames build on earlier ones keep their order and all stay.
     static bool canReorder(const ProjectData& pd);
 
-    // Who makes the rows again after a sort or a removal: these commands, or the caller, which
-    // rebuilds the whole list anyway (the main window's project switch does); the list is then
-    // left empty for it.
-    enum class Rows { Rebuilt, LeftToCaller };
-
-    // Sorts the chain, numbers the frames along it again, rebuilds the rows in that order and
-    // relinks the records, so list, numbers, preview and save agree. False when refused.
-    bool sort(FrameOrder order, Rows rows = Rows::Rebuilt);
+    // Sorts the chain, numbers the frames along it again, puts the rows in that order and
+    // relinks the records, so list, numbers, preview and save agree. Nothing stays selected.
+    // False when refused.
+    bool sort(FrameOrder order);
     // Deletes the frames of the selected rows; the rest keep their order. Answers how many
     // frames are left, or -1 when refused.
-    int removeSelected(Rows rows = Rows::Rebuilt);
+    int removeSelected();
     // Links the records in chain order behind ProjectData.frames; the last one leads to the
     // loop-frame records or ends the chain.
     void linkRecords();
@@ -103,8 +99,6 @@ private:
     std::vector<Frame*> chain() const;
     void adoptChain(const std::vector<Frame*>& frames);
     void renumber();
-    void clearRows();
-    void makeRows();
     void forgetDecoderPosition();
     void markChanged();
 

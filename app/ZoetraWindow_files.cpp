@@ -27,6 +27,7 @@
 #include "ListViews.h"
 #include "MenuIds.h"
 #include "MessageBoxes.h"
+#include "Preview.h"
 #include "Project.h"
 #include "ProjectControls.h"
 #include "ProjectIcons.h"
@@ -100,22 +101,6 @@ public:
 
 private:
     bool& flag;
-};
-
-// The list's sorting is off while its rows are made and comes back, once, at the end.
-class SortingOff {
-public:
-    explicit SortingOff(QTreeWidget* list) : list(list), was(list->isSortingEnabled())
-    {
-        list->setSortingEnabled(false);
-    }
-    ~SortingOff() { list->setSortingEnabled(was); }
-    SortingOff(const SortingOff&) = delete;
-    SortingOff& operator=(const SortingOff&) = delete;
-
-private:
-    QTreeWidget* list;
-    bool was;
 };
 
 // A column shown again gets the width it had when it was hidden; a shown column stays as it is.
@@ -434,12 +419,7 @@ void ZoetraWindow::frameSelectionChanged(QTreeWidgetItem* item)
     if (current->projectData.kind == KIND_ANIMATION) {
         number = item->text(NumberColumn).trimmed().toInt();
     } else {
-        const Frame* frame = static_cast<FrameViewItem*>(item)->frame();
-        int position = 1;
-        Frame* f = current->frameHead;
-        for (; f && f != frame; f = f->nextFrame())
-            ++position;
-        number = f ? position : 0;
+        number = zt::chainPosition(*current, static_cast<FrameViewItem*>(item)->frame());
     }
     if (number < 1 || uint32_t(number) > current->projectData.frameCount)
         return;
@@ -451,7 +431,8 @@ void ZoetraWindow::setCurrentProject(Project* p)
     if (!p)
         return;
     const QSignalBlocker blocker(projects);
-    if (!p->framesNeedInit)
+    const bool keepView = keepFrameView && current == p;
+    if (!p->framesNeedInit && !keepView)
         setPreviewProject(p);
     if (current != p)
         p->dirty = true;
@@ -487,6 +468,8 @@ void ZoetraWindow::setCurrentProject(Project* p)
         p->dirty = true;
     if (!p->framesInitialised || p->dirty)
         addAndInitFrames();
+    if (keepView && previewPanel)
+        previewPanel->updateText();
     growColumns(projects);
 
     showStreamNotice(p);
@@ -502,23 +485,23 @@ void ZoetraWindow::addAndInitFrames()
     {
         // Rows going and coming must not reach the preview through the list's current row.
         const QSignalBlocker blocker(frames);
-        const SortingOff sorting(frames);
-        frames->clear();
+        // Rows the list shows already are kept; the list looks as if they were made anew.
+        zt::RowRefresh rows(*p, frames, keepFrameView ? zt::RowRefresh::View::Keep : zt::RowRefresh::View::Reset);
         if (p->framesNeedInit) {
             setSyncInfoText(SettingAttributes);
-            zt::initFrameRows(*p);
+            rows.quietly([p] { zt::initFrameRows(*p); });
             showProject = true;
         } else {
             p->framesInitialised = true;
-            zt::recreateFrameRows(*p);
         }
         if (p->dirty && p->projectData.kind != KIND_VIDEO_STREAM) {
             p->timeSystem = mainSet.timeSystem;
-            timeFrames(p);
+            rows.quietly([this, p] { timeFrames(p); });
             frames->headerItem()->setText(TimeColumn,
                                           p->timeSystem == 1 ? localText(TimecodeHeader) : p->totalTimeText);
         }
         p->dirty = false;
+        rows.finish(showProject);
         if (showProject && p->projectData.kind == KIND_PICTURE)
             linkFrames(p);
     }
