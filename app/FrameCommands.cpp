@@ -1,10 +1,6 @@
 #include "FrameCommands.h"
 
-#include <QAbstractItemModel>
 #include <QByteArray>
-#include <QItemSelection>
-#include <QItemSelectionModel>
-#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -17,9 +13,9 @@
 
 #include "FileDescriptor.h"
 #include "Frame.h"
+#include "FrameRows.h"
 #include "FrameViewItem.h"
 #include "Project.h"
-#include "SortingPause.h"
 #include "ZTDecoder.h"
 
 namespace zt {
@@ -40,13 +36,6 @@ Frame* frameOfRow(QTreeWidgetItem* item)
 {
     auto* row = dynamic_cast<FrameViewItem*>(item);
     return row ? row->frame() : nullptr;
-}
-
-// Rows first..last (0-based, inclusive) as one selection range over all columns.
-QItemSelectionRange rowRange(QAbstractItemModel* model, int first, int last)
-{
-    const int lastColumn = std::max(0, model->columnCount() - 1);
-    return QItemSelectionRange(model->index(first, 0), model->index(last, lastColumn));
 }
 
 // Reads exactly `size` bytes at `offset` of `fd` into `block`.
@@ -213,52 +202,6 @@ std::pair<int, int> handledRows(QTreeWidget* list, int from, int to)
     return {int(first - 1), int(last - 1)};
 }
 
-// Gives every row the selected state `wanted` says, as one selection of merged row ranges,
-// without the list telling anybody. The selection model compares the old selection with the
-// new one range by range, which costs the product of their sizes; against an empty selection
-// it costs nothing, so the old one goes first.
-void applySelection(QTreeWidget* list, const std::vector<char>& wanted)
-{
-    QAbstractItemModel* model = list->model();
-    QItemSelection rows;
-    const int count = int(wanted.size());
-    for (int i = 0; i < count;) {
-        if (!wanted[size_t(i)]) {
-            ++i;
-            continue;
-        }
-        int last = i;
-        while (last + 1 < count && wanted[size_t(last + 1)])
-            ++last;
-        rows.append(rowRange(model, i, last));
-        i = last + 1;
-    }
-    const QSignalBlocker blocker(list);
-    QItemSelectionModel* selection = list->selectionModel();
-    selection->clearSelection();
-    // The ranges span whole rows already; asking the model to widen them to rows would merge
-    // them into each other one by one, again at the cost of a product.
-    if (!rows.isEmpty())
-        selection->select(rows, QItemSelectionModel::Select);
-}
-
-// The selected state of every row now, read from the selection's ranges rather than from
-// each row: on long lists the rows lie all over memory.
-std::vector<char> selectedState(QTreeWidget* list)
-{
-    std::vector<char> state(size_t(list->topLevelItemCount()), 0);
-    const QItemSelection selection = list->selectionModel()->selection();
-    for (const QItemSelectionRange& range : selection) {
-        if (range.parent().isValid())
-            continue;
-        const int top = std::max(range.top(), 0);
-        const int bottom = std::min(range.bottom(), int(state.size()) - 1);
-        if (top <= bottom)
-            std::fill(state.begin() + top, state.begin() + bottom + 1, char(1));
-    }
-    return state;
-}
-
 } // namespace
 
 void FrameCommands::rangeSelection(int from, int to, bool select)
@@ -266,9 +209,9 @@ void FrameCommands::rangeSelection(int from, int to, bool select)
     const auto [first, last] = handledRows(list, from, to);
     if (first > last)
         return;
-    std::vector<char> wanted = selectedState(list);
+    std::vector<char> wanted = selectedRows(list);
     std::fill(wanted.begin() + first, wanted.begin() + last + 1, char(select));
-    applySelection(list, wanted);
+    selectRows(list, wanted);
 }
 
 void FrameCommands::invertSelection(int from, int to)
@@ -276,10 +219,10 @@ void FrameCommands::invertSelection(int from, int to)
     const auto [first, last] = handledRows(list, from, to);
     if (first > last)
         return;
-    std::vector<char> wanted = selectedState(list);
+    std::vector<char> wanted = selectedRows(list);
     for (int i = first; i <= last; ++i)
         wanted[size_t(i)] = !wanted[size_t(i)];
-    applySelection(list, wanted);
+    selectRows(list, wanted);
 }
 
 void FrameCommands::compMethodSelection(int from, int to, bool select, int32_t codec)
@@ -287,7 +230,7 @@ void FrameCommands::compMethodSelection(int from, int to, bool select, int32_t c
     const auto [first, last] = handledRows(list, from, to);
     if (first > last)
         return;
-    std::vector<char> wanted = selectedState(list);
+    std::vector<char> wanted = selectedRows(list);
     bool changed = false;
     for (int i = first; i <= last; ++i) {
         Frame* f = frameOfRow(list->topLevelItem(i));
@@ -297,7 +240,7 @@ void FrameCommands::compMethodSelection(int from, int to, bool select, int32_t c
         }
     }
     if (changed)
-        applySelection(list, wanted);
+        selectRows(list, wanted);
 }
 
 QStringList FrameCommands::codecNames(const ProjectData& pd)
@@ -331,13 +274,11 @@ bool FrameCommands::canReorder(const ProjectData& pd)
     return !(pd.flags & DELTA_FRAMES);
 }
 
+// The project's list of frames is in chain order; read from there, the frames need not be
+// visited one after another to find the next.
 std::vector<Frame*> FrameCommands::chain() const
 {
-    std::vector<Frame*> frames;
-    frames.reserve(size_t(project.frameList.size()));
-    for (Frame* f = project.frameHead; f; f = f->nextFrame())
-        frames.push_back(f);
-    return frames;
+    return std::vector<Frame*>(project.frameList.cbegin(), project.frameList.cend());
 }
 
 // Makes `frames` the project's chain and frame list, in that order.
@@ -361,7 +302,7 @@ void FrameCommands::linkRecords()
 {
     FrameData* last = nullptr;
     project.projectData.frames = nullptr;
-    for (Frame* f = project.frameHead; f; f = f->nextFrame()) {
+    for (Frame* f : std::as_const(project.frameList)) {
         FrameData* record = f->frameData();
         if (last)
             last->next = record;
@@ -374,31 +315,14 @@ void FrameCommands::linkRecords()
 }
 
 // Numbers the frames along the chain, so the numbers the list orders its rows by tell the new
-// order. Pictures show their file names instead and keep no numbers. A frame with a row shows
-// its new number there; one without gets its row here.
+// order. Pictures show their file names instead and keep no numbers.
 void FrameCommands::renumber()
 {
     if (project.projectData.kind == KIND_PICTURE)
         return;
     int number = 0;
-    for (Frame* f = project.frameHead; f; f = f->nextFrame())
+    for (Frame* f : std::as_const(project.frameList))
         f->setNumber(++number);
-}
-
-// The rows go all at once: one by one, each would cost a search of the list, and the list
-// would report a new current row into a chain half taken apart.
-void FrameCommands::clearRows()
-{
-    if (list)
-        list->clear();
-}
-
-// Rows for the frames that have none, in chain order; they are made afresh, and the list
-// orders rows of equal number text by the order they were made in.
-void FrameCommands::makeRows()
-{
-    for (Frame* f = project.frameHead; f; f = f->nextFrame())
-        f->viewItem();
 }
 
 void FrameCommands::forgetDecoderPosition()
@@ -412,32 +336,25 @@ void FrameCommands::markChanged()
     project.dirty = true;
 }
 
-bool FrameCommands::sort(FrameOrder order, Rows rows)
+bool FrameCommands::sort(FrameOrder order)
 {
     if (!canReorder(project.projectData))
         return false;
     std::vector<Frame*> frames = chain();
     sortFrames(frames, order);
-    adoptChain(frames);
-    linkRecords();
     {
-        // Nothing the list does while its rows change reaches the rest of the window.
-        const QSignalBlocker blocker(list);
-        const SortingPause pause(list);
-        if (rows == Rows::Rebuilt) {
-            clearRows();
-            renumber();
-            makeRows();
-        } else {
-            renumber();
-            clearRows();
-        }
+        // The frames let go of their rows while their numbers change, so no change is reported.
+        ReorderedRows rows(project, list);
+        adoptChain(frames);
+        linkRecords();
+        renumber();
+        rows.refill();
     }
     markChanged();
     return true;
 }
 
-int FrameCommands::removeSelected(Rows rows)
+int FrameCommands::removeSelected()
 {
     if (!canReorder(project.projectData))
         return -1;
@@ -451,7 +368,7 @@ int FrameCommands::removeSelected(Rows rows)
         }
     }
     if (doomed.empty()) {
-        // Even with nothing taken the project counts as changed, so the window makes its rows
+        // Even with nothing taken the project counts as changed, so the window lists its rows
         // again as after any removal: the row the preview marks as it shows frame 1 must not
         // stay selected for the next removal.
         markChanged();
@@ -469,27 +386,24 @@ int FrameCommands::removeSelected(Rows rows)
     }
 
     {
-        const QSignalBlocker blocker(list);
-        clearRows();
-    }
-    adoptChain(kept);
-    linkRecords();
-    for (Frame* f : doomed) {
-        // Already out of the chain; the frame must not relink its old neighbours as it goes.
-        f->setPrevFrame(nullptr);
-        f->setNextFrame(nullptr);
-        // Blocks a cached project holds for the frame go with it; uncaching walks only the
-        // frames that stay.
-        FrameData* record = f->frameData();
-        std::free(record->data);
-        std::free(record->extraData);
-        record->data = record->extraData = nullptr;
-        delete f;
-    }
-    if (rows == Rows::Rebuilt) {
-        const QSignalBlocker blocker(list);
-        const SortingPause pause(list);
-        makeRows();
+        // Out of the list, the rows of the frames that go are deleted without the list looking
+        // for them, and no row is current while the chain is taken apart.
+        TakenRows rows(project, list);
+        adoptChain(kept);
+        linkRecords();
+        for (Frame* f : doomed) {
+            // Already out of the chain; the frame must not relink its old neighbours as it goes.
+            f->setPrevFrame(nullptr);
+            f->setNextFrame(nullptr);
+            // Blocks a cached project holds for the frame go with it; uncaching walks only the
+            // frames that stay.
+            FrameData* record = f->frameData();
+            std::free(record->data);
+            std::free(record->extraData);
+            record->data = record->extraData = nullptr;
+            delete f;
+        }
+        rows.putBack();
     }
     if (!kept.empty())
         markChanged();
@@ -535,6 +449,12 @@ int FrameCommands::toggleCache(Project& project)
     if (!(project.projectData.flags & CACHEABLE))
         return 1;
     return cache(project);
+}
+
+int FrameCommands::cacheNewBlocks(Project& project)
+{
+    // Blocks held already are left as they are; only the missing ones are read.
+    return project.projectData.cached ? cache(project) : 0;
 }
 
 } // namespace zt

@@ -71,17 +71,13 @@ public:
     // Frames of a project whose frames build on earlier ones keep their order and all stay.
     static bool canReorder(const ProjectData& pd);
 
-    // Who makes the rows again after a sort or a removal: these commands, or the caller, which
-    // rebuilds the whole list anyway (the main window's project switch does); the list is then
-    // left empty for it.
-    enum class Rows { Rebuilt, LeftToCaller };
-
-    // Sorts the chain, numbers the frames along it again, rebuilds the rows in that order and
-    // relinks the records, so list, numbers, preview and save agree. False when refused.
-    bool sort(FrameOrder order, Rows rows = Rows::Rebuilt);
+    // Sorts the chain, numbers the frames along it again, puts the rows in that order and
+    // relinks the records, so list, numbers, preview and save agree. Nothing stays selected.
+    // False when refused.
+    bool sort(FrameOrder order);
     // Deletes the frames of the selected rows; the rest keep their order. Answers how many
     // frames are left, or -1 when refused.
-    int removeSelected(Rows rows = Rows::Rebuilt);
+    int removeSelected();
     // Links the records in chain order behind ProjectData.frames; the last one leads to the
     // loop-frame records or ends the chain.
     void linkRecords();
@@ -95,13 +91,14 @@ public:
     // held or read, with the blocks so far kept: calling it again then returns to the uncached
     // state. A project whose loader is not CACHEABLE stays as it is, with result 1.
     static int toggleCache(Project& project);
+    // A cached project also holds the blocks of records that joined it since it was cached (a
+    // picture appended to a picture list). 0 when every block is held; 1 as for toggleCache.
+    static int cacheNewBlocks(Project& project);
 
 private:
     std::vector<Frame*> chain() const;
     void adoptChain(const std::vector<Frame*>& frames);
     void renumber();
-    void clearRows();
-    void makeRows();
     void forgetDecoderPosition();
     void markChanged();
 

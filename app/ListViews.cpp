@@ -1,6 +1,7 @@
 #include "ListViews.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -15,6 +16,18 @@ namespace {
 using W = ZoetraWindow;
 
 } // namespace
+
+void growColumns(QTreeWidget* list)
+{
+    for (int c = 0; c < list->columnCount(); ++c) {
+        if (list->header()->isSectionHidden(c))
+            continue;
+        const int before = list->columnWidth(c);
+        list->resizeColumnToContents(c);
+        if (list->columnWidth(c) < before)
+            list->setColumnWidth(c, before);
+    }
+}
 
 QAction* ListPopups::item(int id) const
 {
@@ -106,6 +119,14 @@ void ProjectView::mousePressEvent(QMouseEvent* event)
     popup->popup(event->globalPosition().toPoint());
 }
 
+void ProjectView::changeEvent(QEvent* event)
+{
+    QTreeWidget::changeEvent(event);
+    // Headers and texts in a larger font must not be cut.
+    if (event->type() == QEvent::FontChange)
+        growColumns(this);
+}
+
 FrameView::FrameView(ZoetraWindow* windowArg, QWidget* parent, const char* name)
     : QTreeWidget(parent), window(windowArg)
 {
@@ -140,6 +161,13 @@ bool FrameView::preparePopup()
     item(MenuId::RemoveFrames)->setEnabled(controls.removeFrames);
     item(MenuId::SortFrames)->setEnabled(controls.sort);
     return true;
+}
+
+void FrameView::changeEvent(QEvent* event)
+{
+    QTreeWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        growColumns(this);
 }
 
 void FrameView::mousePressEvent(QMouseEvent* event)

@@ -10,6 +10,10 @@ class QAction;
 class QMenu;
 class ZoetraWindow;
 
+// Columns grow to fit their header and their widest text, and never shrink: as rows come and
+// go, and when the lists' font changes.
+void growColumns(QTreeWidget* list);
+
 // Items of a popup by id.
 class ListPopups {
 public:
@@ -45,6 +49,7 @@ protected:
     // The right button opens the project popup over a row and the file popup elsewhere; it
     // selects nothing, since the popups act on the current project.
     void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     ZoetraWindow* window;
@@ -68,6 +73,7 @@ public:
 protected:
     // The right button opens the frame popup; it changes neither selection nor current row.
     void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     ZoetraWindow* window;

@@ -1,10 +1,16 @@
 #include "PaletteFile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
 
+#include "FileDescriptor.h"
 #include "FileReplace.h"
 
 namespace palettefile {
@@ -38,6 +44,33 @@ uint16_t getU16(const uint8_t* p)
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
+// The palette out of the first `headSize` bytes of a file of `fileSize` bytes.
+ReadResult decodeHead(const uint8_t* head, size_t headSize, uint64_t fileSize, uint8_t palette[kPaletteBytes],
+                      int* entries)
+{
+    if (!head || headSize < kHeaderBytes)
+        return ReadResult::NotAPalette;
+    if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "PAL ", 4) != 0 ||
+        std::memcmp(head + 12, "data", 4) != 0)
+        return ReadResult::NotAPalette;
+    // The form fills the file, a pad byte behind an odd size allowed.
+    const uint64_t form = getU32(head + 4);
+    if (fileSize != form + 8 && !(form % 2 == 1 && fileSize == form + 9))
+        return ReadResult::NotAPalette;
+    // The chunk holds exactly its entries and lies within the form.
+    const uint32_t chunk = getU32(head + 16);
+    const uint32_t count = getU16(head + 22);
+    if (getU16(head + 20) != kVersion || count == 0 || chunk != 4 + 4 * count || 20 + uint64_t(chunk) > form + 8)
+        return ReadResult::NotAPalette;
+    const size_t taken = std::min<size_t>(count, 256);
+    if (headSize < kHeaderBytes + 4 * taken)
+        return ReadResult::NotAPalette;
+    std::memcpy(palette, head + kHeaderBytes, 4 * taken);
+    if (entries)
+        *entries = int(taken);
+    return ReadResult::Ok;
+}
+
 } // namespace
 
 QByteArray encode(const uint8_t palette[kPaletteBytes])
@@ -55,27 +88,32 @@ QByteArray encode(const uint8_t palette[kPaletteBytes])
     return out;
 }
 
-ReadResult decode(const uint8_t* data, size_t size, uint8_t palette[kPaletteBytes])
+ReadResult decode(const uint8_t* data, size_t size, uint8_t palette[kPaletteBytes], int* entries)
 {
-    if (!data || size != kFileBytes)
-        return ReadResult::NotAPalette;
-    const bool wellFormed = std::memcmp(data, "RIFF", 4) == 0 && getU32(data + 4) == kRiffSize
-        && std::memcmp(data + 8, "PAL ", 4) == 0 && std::memcmp(data + 12, "data", 4) == 0
-        && getU32(data + 16) == kDataSize && getU16(data + 20) == kVersion && getU16(data + 22) == kEntries;
-    if (!wellFormed)
-        return ReadResult::NotAPalette;
-    std::memcpy(palette, data + kHeaderBytes, kPaletteBytes);
-    return ReadResult::Ok;
+    return decodeHead(data, size, size, palette, entries);
 }
 
 ReadResult read(const QString& path, uint8_t palette[kPaletteBytes])
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray name = QFile::encodeName(path);
+    const zt::FileDescriptor fd(zt::openRegularFile(name.constData()));
+    struct stat info {};
+    if (!fd.isOpen() || ::fstat(fd, &info) != 0)
         return ReadResult::CannotOpen;
-    // One byte more than a palette file holds tells a longer file from a complete one.
-    const QByteArray bytes = file.read(kFileBytes + 1);
-    return decode(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()), palette);
+    // The entries end within the first kFileBytes; the file's length is checked against its sizes.
+    uint8_t head[kFileBytes];
+    size_t got = 0;
+    while (got < sizeof head) {
+        const ssize_t n = ::read(fd, head + got, sizeof head - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return ReadResult::CannotOpen;
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    return decodeHead(head, got, uint64_t(info.st_size), palette, nullptr);
 }
 
 bool write(const QString& path, const uint8_t palette[kPaletteBytes])

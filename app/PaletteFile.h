@@ -1,5 +1,6 @@
-// RIFF palette files ("*.pal"): a "PAL " form with one "data" chunk holding a logical palette
-// of 256 entries of red, green, blue and a flag byte. Pure reading and writing; no widgets.
+// RIFF palette files ("*.pal"): a "PAL " form with a "data" chunk holding a logical palette,
+// entries of red, green, blue and a flag byte; the program writes all 256. Pure reading and
+// writing; no widgets.
 #pragma once
 
 #include <cstddef>
@@ -19,16 +20,21 @@ enum class ReadResult { Ok, CannotOpen, NotAPalette };
 // The whole file for a palette.
 QByteArray encode(const uint8_t palette[kPaletteBytes]);
 
-// Takes the palette out of a file's bytes. Only a complete, undamaged 256-entry palette file
-// is taken; anything else answers NotAPalette and leaves `palette` untouched, so a bad file
-// can never half-replace the colours.
-ReadResult decode(const uint8_t* data, size_t size, uint8_t palette[kPaletteBytes]);
+// Takes the palette out of a file's bytes: a "PAL " form whose first chunk is "data", holding
+// version 0x0300, the number of entries and the entries. Up to 256 entries are taken and the
+// entries after them keep their bytes; chunks after "data" are not looked at. A file whose sizes
+// do not agree with each other and with its length is damaged: NotAPalette, and `palette` is left
+// untouched, so a bad file never half-replaces the colours. `entries`, when given, receives the
+// number of entries taken.
+ReadResult decode(const uint8_t* data, size_t size, uint8_t palette[kPaletteBytes], int* entries = nullptr);
 
-// Reads the file at `path` into `palette` (untouched unless Ok).
+// Reads the file at `path` into `palette` (untouched unless Ok). Only a regular file is read: a
+// named pipe or a device would keep the reader waiting.
 ReadResult read(const QString& path, uint8_t palette[kPaletteBytes]);
 
 // Writes the palette through a temporary file that replaces `path` only when complete, so a
-// failed write leaves an existing file as it was. True on success.
+// failed write leaves an existing file as it was; where the folder takes no new file, a writable
+// file is written in place. A file without write permission is never replaced. True on success.
 bool write(const QString& path, const uint8_t palette[kPaletteBytes]);
 
 // The name a palette is saved under: ".pal" appended when nothing follows the file name's

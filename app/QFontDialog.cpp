@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 #include "language.h"
 
@@ -105,6 +107,16 @@ void reportTypedText(QComboBox* box, QFontDialog* dialog, void (QFontDialog::*sl
     new ReturnInBox(box, dialog, slot);
 }
 
+// A narrow box whose list opens as wide as its longest entry, so no entry is cut short.
+void widenListToEntries(QComboBox* box)
+{
+    QAbstractItemView* list = box->view();
+    int width = list->sizeHintForColumn(0) + 2 * list->frameWidth();
+    if (box->count() > box->maxVisibleItems())
+        width += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setMinimumWidth(width);
+}
+
 } // namespace
 
 QFontDialog::QFontDialog(QWidget* parent, const char* name, bool modal, const QStringList* families)
@@ -142,6 +154,8 @@ QFontDialog::QFontDialog(QWidget* parent, const char* name, bool modal, const QS
     } else {
         fill_family_combo();
     }
+    // Family names are often longer than the box is wide.
+    widenListToEntries(familyBox);
     connect(familyBox, &QComboBox::textActivated, this, &QFontDialog::family_chosen_slot);
     reportTypedText(familyBox, this, &QFontDialog::family_chosen_slot);
 

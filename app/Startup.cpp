@@ -11,6 +11,7 @@
 #include "GTSplash.h"
 #include "Privileges.h"
 #include "ZoetraWindow.h"
+#include "platform/HeapPolicy.h"
 
 void myMessageOutput(QtMsgType type, const QMessageLogContext&, const QString&)
 {
@@ -32,6 +33,7 @@ void runProbe()
 
 int zoetraMain(int& argc, char** argv, const StartHooks& hooks)
 {
+    zt::platform::keepFreedHeap();
     // Lives as long as the process: the full-screen player reads it.
     DGA_env = new DGAenvironment;
     if (hooks.probe)

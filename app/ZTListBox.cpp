@@ -34,7 +34,8 @@ ZTListBox::ZTListBox(QWidget* parent, int caption)
     list = new QListWidget(this);
     list->setFixedHeight(kVisibleLines * rowHeight(list) + 2 * list->frameWidth());
     list->setMinimumWidth(list->sizeHint().width());
-    layout->addWidget(list);
+    // Centred at its own size: a wider dialog leaves the list as it is.
+    layout->addWidget(list, 0, Qt::AlignCenter);
 
     dialogparts::addAnswerRow(layout, this, {10, 190, 191, 192, true, false}, [this] { accept(); },
                               [this] { slotHelp(); });
@@ -61,7 +62,10 @@ void ZTListBox::addEntry(QString entry)
 
 int ZTListBox::selection() const
 {
-    return list->currentRow();
+    // Only an entry the user picked counts: the list makes its first entry current by itself,
+    // without highlighting it, as soon as it gets the keyboard.
+    const QListWidgetItem* item = list->currentItem();
+    return item && item->isSelected() ? list->currentRow() : -1;
 }
 
 void ZTListBox::slotHelp()

@@ -1,6 +1,7 @@
 // Construction, menus, tool bar, settings and the destructor of the main window.
 #include "ZoetraWindow.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <iterator>
@@ -214,6 +215,12 @@ void readGeometry(QWidget& w, QConfig* c)
         width = twoThirdsW;
         height = twoThirdsH;
     }
+    // A size from the file stays between the window's smallest and the screen: a damaged or
+    // hand-made value (-2147483648, 32767) would overflow the centring or leave the window off
+    // the screen, and be written back.
+    const QSize smallest = w.minimumSizeHint().expandedTo(w.minimumSize());
+    width = std::clamp(width, smallest.width(), std::max(smallest.width(), desktop.width()));
+    height = std::clamp(height, smallest.height(), std::max(smallest.height(), desktop.height()));
     w.setGeometry((desktop.width() - width) / 2, (desktop.height() - height) / 2, width, height);
 }
 
@@ -230,6 +237,10 @@ void readFont(QWidget& w, QConfig* c)
         font.setWeight(QFont::Bold);
     if (flag(c, "FontItalic", false))
         font.setItalic(true);
+    // The whole program's font, as after the font command: windows of their own (dialogs, message
+    // boxes, the drop-down menus) take theirs from the application, not from the main window.
+    if (font != QApplication::font())
+        QApplication::setFont(font);
     w.setFont(font);
 }
 
@@ -248,13 +259,17 @@ struct NumberSetting {
     bool yesNo; // read as a yes/no entry
     void (*store)(W& w, int value);
     ShownBy checks[3];
+    // A value outside counts as the nearer end: the range the program's own dialogs keep. A
+    // count beyond it would, for example, plan two thousand million passes for one play.
+    int minimum = INT_MIN;
+    int maximum = INT_MAX;
 };
 
 const NumberSetting kNumberSettings[] = {
     {"timeSystem", 1, false, [](W& w, int v) { w.mainSettings()->timeSystem = v; },
      {{MenuId::ThousandthSec, 1}, {MenuId::HhMmSsMs, 0}, {MenuId::HhMmSsFf, 2}}},
-    {"playVolume", 100, false, [](W& w, int v) { w.playSettings()->volume = v; }, {}},
-    {"playRepeats", 1, false, [](W& w, int v) { w.playSettings()->repeats = v; }, {}},
+    {"playVolume", 100, false, [](W& w, int v) { w.playSettings()->volume = v; }, {}, 1, PlaySettings::kLoudest},
+    {"playRepeats", 1, false, [](W& w, int v) { w.playSettings()->repeats = v; }, {}, 1, PlaySettings::kMostRepeats},
     {"playTitlebar", 1, false, [](W& w, int v) { w.playSettings()->titlebarMode = v; },
      {{MenuId::ProjectTitle, 1}, {MenuId::FrameCounter, 2}, {MenuId::FramesPerSecond, 3}}},
     {"playAutostart", 1, false, [](W& w, int v) { w.playSettings()->autostart = v; }, {{MenuId::Autostart, kNonZero}}},
@@ -504,7 +519,8 @@ void ZoetraWindow::readViewSettings(QConfig* c)
 void ZoetraWindow::readPlaySettings(QConfig* c)
 {
     for (const NumberSetting& s : kNumberSettings) {
-        const int value = s.yesNo ? int(flag(c, s.key, s.defaultValue != 0)) : num(c, s.key, s.defaultValue);
+        const int read = s.yesNo ? int(flag(c, s.key, s.defaultValue != 0)) : num(c, s.key, s.defaultValue);
+        const int value = std::clamp(read, s.minimum, s.maximum);
         s.store(*this, value);
         for (const ShownBy& shown : s.checks)
             if (shown.menuId >= 0)

@@ -272,6 +272,9 @@ private:
     Project* current = nullptr;
     int loadedImages = 0;
     bool loading = false; // a load runs: nothing opens or closes projects inside it
+    // Set while the current project is shown again only for new time texts: the frame list
+    // keeps its selection and current row, the preview its frame.
+    bool keepFrameView = false;
     int dataSizeColumnWidth = 0;
     int noColumnWidth = 0;
     int soundSizeColumnWidth = 0;

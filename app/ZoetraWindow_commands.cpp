@@ -11,11 +11,14 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "FrameRows.h"
+#include "FrameViewItem.h"
 #include "HelpLauncher.h"
 #include "MenuIds.h"
 #include "ModuleInfoDialog.h"
 #include "NumberEntry.h"
 #include "PlayerLauncher.h"
+#include "Preview.h"
 #include "ProductInfoDialog.h"
 #include "Project.h"
 #include "ProjectInfoDialog.h"
@@ -53,12 +56,13 @@ void ZoetraWindow::projectInfo()
     dialog.exec();
 }
 
-// The 1-based position of the frame list's current row. Without a current row the first
-// frame; never a frame the project does not have.
+// The frame of the frame list's current row, counted from 1 along the chain: the row's place
+// in the list is another frame's once the header has turned the list round. Without a current
+// row the first frame; never a frame the project does not have.
 int ZoetraWindow::currentFramePosition() const
 {
-    const QTreeWidgetItem* row = frames->currentItem();
-    int n = row ? frames->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(row)) + 1 : 1;
+    const auto* row = dynamic_cast<const FrameViewItem*>(frames->currentItem());
+    int n = row && current ? zt::chainPosition(*current, row->frame()) : 1;
     const int count = current ? static_cast<int>(std::min<uint32_t>(current->projectData.frameCount, INT32_MAX)) : 1;
     return std::clamp(n, 1, std::max(count, 1));
 }
@@ -137,7 +141,10 @@ void ZoetraWindow::setTimeMode(int value)
         mainSet.timeSystem = value;
         current->timeSystem = value;
         current->dirty = true;
+        // Only the times read differently: the selection and the frame shown stay.
+        keepFrameView = previewPanel && previewPanel->project() == current;
         setCurrentProject(current);
+        keepFrameView = false;
     }
     mainSet.timeSystem = value;
     setMenuItemChecked(MenuId::ThousandthSec, value == 1);
@@ -201,12 +208,12 @@ void ZoetraWindow::changePlayCount(int caption, int promptText, long maximum, in
 
 void ZoetraWindow::changeRepeats()
 {
-    changePlayCount(193, 194, 10000, &PlaySettings::repeats, MenuId::RepeatsValue, 160);
+    changePlayCount(193, 194, PlaySettings::kMostRepeats, &PlaySettings::repeats, MenuId::RepeatsValue, 160);
 }
 
 void ZoetraWindow::changeVolume()
 {
-    changePlayCount(155, 156, 100, &PlaySettings::volume, MenuId::VolumeValue, 159);
+    changePlayCount(155, 156, PlaySettings::kLoudest, &PlaySettings::volume, MenuId::VolumeValue, 159);
 }
 
 void ZoetraWindow::togglePlaySwitch(int32_t PlaySettings::*field, int item)

@@ -19,11 +19,15 @@
 #include <string>
 #include <unistd.h>
 
+#include "FileDescriptor.h"
+#include "FrameCommands.h"
 #include "Frame.h"
 #include "FrameRows.h"
 #include "FrameViewItem.h"
+#include "ListViews.h"
 #include "MenuIds.h"
 #include "MessageBoxes.h"
+#include "Preview.h"
 #include "Project.h"
 #include "ProjectControls.h"
 #include "ProjectIcons.h"
@@ -99,22 +103,6 @@ private:
     bool& flag;
 };
 
-// The list's sorting is off while its rows are made and comes back, once, at the end.
-class SortingOff {
-public:
-    explicit SortingOff(QTreeWidget* list) : list(list), was(list->isSortingEnabled())
-    {
-        list->setSortingEnabled(false);
-    }
-    ~SortingOff() { list->setSortingEnabled(was); }
-    SortingOff(const SortingOff&) = delete;
-    SortingOff& operator=(const SortingOff&) = delete;
-
-private:
-    QTreeWidget* list;
-    bool was;
-};
-
 // A column shown again gets the width it had when it was hidden; a shown column stays as it is.
 void showColumnAgain(QTreeWidget* list, int column, int remembered)
 {
@@ -144,31 +132,15 @@ void applyChange(QTreeWidget* list, int column, zt::ColumnPlan::Change change, i
         hideColumn(list, column, remembered);
 }
 
-// Columns grow to their widest text and never shrink, as rows come and go.
-void growColumns(QTreeWidget* list)
-{
-    for (int c = 0; c < list->columnCount(); ++c) {
-        if (list->header()->isSectionHidden(c))
-            continue;
-        const int before = list->columnWidth(c);
-        list->resizeColumnToContents(c);
-        if (list->columnWidth(c) < before)
-            list->setColumnWidth(c, before);
-    }
-}
-
 QString boundedName(const ProjectData& pd)
 {
     return QString::fromLatin1(pd.name, qsizetype(strnlen(pd.name, sizeof pd.name)));
 }
 
+// A file that can be read; the next name of a run may be a pipe or a device, which is none.
 bool readable(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    return zt::FileDescriptor(zt::openRegularFile(path.c_str())).isOpen();
 }
 
 Frame* lastFrame(Project* p)
@@ -265,7 +237,7 @@ void ZoetraWindow::loadProject(const char* path, bool multi)
         if (!p || p->projectData.kind != KIND_PICTURE || !p->loaderIsProject)
             continue;
         // The picture project's descriptor is open only while a picture is asked about or added.
-        p->fd.reset(::open(path, O_RDONLY | O_CLOEXEC));
+        p->fd.reset(zt::openRegularFile(path));
         if (p->fd < 0)
             continue;
         if (p->loaderIsProject(p->fd) == 1) {
@@ -352,6 +324,13 @@ bool ZoetraWindow::appendPicture(Project* p, const char* path)
             pd.readBuffer = buffer;
             pd.readBufferSize = record.dataSize;
         }
+    }
+    // A project held in memory holds the new picture too; one that cannot goes back to its files,
+    // so every frame has its data from somewhere.
+    if (pd.cached && zt::FrameCommands::cacheNewBlocks(*p) != 0) {
+        zt::FrameCommands::toggleCache(*p);
+        if (p == current)
+            setMenuItemChecked(MenuId::CacheData, false);
     }
     ++loadedImages;
     p->framesNeedInit = true;
@@ -440,12 +419,7 @@ void ZoetraWindow::frameSelectionChanged(QTreeWidgetItem* item)
     if (current->projectData.kind == KIND_ANIMATION) {
         number = item->text(NumberColumn).trimmed().toInt();
     } else {
-        const Frame* frame = static_cast<FrameViewItem*>(item)->frame();
-        int position = 1;
-        Frame* f = current->frameHead;
-        for (; f && f != frame; f = f->nextFrame())
-            ++position;
-        number = f ? position : 0;
+        number = zt::chainPosition(*current, static_cast<FrameViewItem*>(item)->frame());
     }
     if (number < 1 || uint32_t(number) > current->projectData.frameCount)
         return;
@@ -457,7 +431,8 @@ void ZoetraWindow::setCurrentProject(Project* p)
     if (!p)
         return;
     const QSignalBlocker blocker(projects);
-    if (!p->framesNeedInit)
+    const bool keepView = keepFrameView && current == p;
+    if (!p->framesNeedInit && !keepView)
         setPreviewProject(p);
     if (current != p)
         p->dirty = true;
@@ -493,6 +468,8 @@ void ZoetraWindow::setCurrentProject(Project* p)
         p->dirty = true;
     if (!p->framesInitialised || p->dirty)
         addAndInitFrames();
+    if (keepView && previewPanel)
+        previewPanel->updateText();
     growColumns(projects);
 
     showStreamNotice(p);
@@ -508,23 +485,23 @@ void ZoetraWindow::addAndInitFrames()
     {
         // Rows going and coming must not reach the preview through the list's current row.
         const QSignalBlocker blocker(frames);
-        const SortingOff sorting(frames);
-        frames->clear();
+        // Rows the list shows already are kept; the list looks as if they were made anew.
+        zt::RowRefresh rows(*p, frames, keepFrameView ? zt::RowRefresh::View::Keep : zt::RowRefresh::View::Reset);
         if (p->framesNeedInit) {
             setSyncInfoText(SettingAttributes);
-            zt::initFrameRows(*p);
+            rows.quietly([p] { zt::initFrameRows(*p); });
             showProject = true;
         } else {
             p->framesInitialised = true;
-            zt::recreateFrameRows(*p);
         }
         if (p->dirty && p->projectData.kind != KIND_VIDEO_STREAM) {
             p->timeSystem = mainSet.timeSystem;
-            timeFrames(p);
+            rows.quietly([this, p] { timeFrames(p); });
             frames->headerItem()->setText(TimeColumn,
                                           p->timeSystem == 1 ? localText(TimecodeHeader) : p->totalTimeText);
         }
         p->dirty = false;
+        rows.finish(showProject);
         if (showProject && p->projectData.kind == KIND_PICTURE)
             linkFrames(p);
     }

@@ -198,10 +198,10 @@ void ZoetraWindow::sortFrames(zt::FrameOrder order)
     startProgress(false);
     setStatusInfoText(SortingFrames, "");
     {
-        // The records follow the sorted chain at once; the project switch makes the rows
-        // again, times them and shows frame 1 from the new order.
+        // The records and rows follow the sorted chain at once; the project switch times the
+        // rows again and shows frame 1 from the new order.
         const UpdatesOff off(frames);
-        zt::FrameCommands(*p, frames, previewDecoder()).sort(order, zt::FrameCommands::Rows::LeftToCaller);
+        zt::FrameCommands(*p, frames, previewDecoder()).sort(order);
         setCurrentProject(p);
     }
     stopProgress();
@@ -229,8 +229,7 @@ void ZoetraWindow::removeFrames()
     Project* p = current;
     startProgress(false);
     setSyncInfoText(RemovingFrames);
-    const int left =
-        zt::FrameCommands(*p, frames, previewDecoder()).removeSelected(zt::FrameCommands::Rows::LeftToCaller);
+    const int left = zt::FrameCommands(*p, frames, previewDecoder()).removeSelected();
     if (left > 0) {
         setCurrentProject(p);
     } else if (left == 0) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -235,6 +236,7 @@ QConfig::~QConfig()
 
 void QConfig::parseConfigFiles()
 {
+    m_readFailure.clear();
     if (m_state->fileName.isEmpty())
         return;
     const QByteArray path = m_state->fileName.toLatin1();
@@ -242,14 +244,27 @@ void QConfig::parseConfigFiles()
     // open). It is opened for reading even for a writable store, so a file the user made
     // read-only still gives its settings (writeConfigFile then leaves it alone).
     zt::FileDescriptor fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.isOpen())
+    if (!fd.isOpen()) {
+        // A file that is not there has nothing to lose; any other one is kept from being
+        // replaced by a store that never saw its settings.
+        if (errno != ENOENT)
+            m_readFailure = QString::fromLocal8Bit(std::strerror(errno));
         return;
+    }
     struct stat info {};
     QFile file;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        m_readFailure = QStringLiteral("not a regular file");
         return;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        m_readFailure = file.errorString();
+        return;
+    }
     fd.release(); // the file closes it now
     parseOneConfigFile(file, nullptr, false);
+    if (file.error() != QFileDevice::NoError)
+        m_readFailure = file.errorString();
     file.close();
 }
 
@@ -360,6 +375,16 @@ bool QConfig::writeConfigFile(QFile& file, bool /*global*/)
     const QByteArray own = m_state->fileName.toLatin1();
     const QByteArray path = file.fileName() == QFile::decodeName(own) ? own : QFile::encodeName(file.fileName());
 
+    // A file whose settings could not be read would lose them all to the defaults: it is left
+    // as it is. Said on the console (the message handler shows no warnings), once.
+    if (path == own && !m_readFailure.isNull()) {
+        if (!m_toldReadFailure)
+            std::fprintf(stderr, "zoetra: the settings file %s could not be read (%s); it is left as it is and "
+                                 "the settings are not saved\n",
+                         path.constData(), qPrintable(m_readFailure));
+        m_toldReadFailure = true;
+        return false;
+    }
     // A read-only file is left alone (the writer refuses it), also when root runs the program.
     QString error;
     if (!zt::replaceFileContent(path, fileContent(), &error)) {

@@ -166,7 +166,8 @@ public:
     virtual void parseOneConfigFile(QFile& file, QGroupDict* target = nullptr, bool global = false);
     // Replaces the file at file.fileName() with the store's content, through a temporary file
     // renamed over it only once complete. False when it could not be written; the old file
-    // then stays as it was. A read-only store writes nothing and answers true.
+    // then stays as it was. A read-only store writes nothing and answers true. The store's own
+    // file is not written when it is there but could not be read (false).
     virtual bool writeConfigFile(QFile& file, bool global = false);
     virtual void rollback(bool deep = true);
     // Writes the file; false when that failed. Callers may ignore the result.
@@ -247,6 +248,9 @@ private:
 
     std::unique_ptr<QConfigState> m_state;
     mutable QByteArray m_groupBytes; // backs the text group() returns
+    // Why the file, which is there, could not be read; null when it was read or is missing.
+    QString m_readFailure;
+    bool m_toldReadFailure = false;
 };
 
 namespace zt {

@@ -1,12 +1,13 @@
 # zoetra_add_plugin(<name> SOURCES ... [OUTPUT_DIR dir] [LIBS ...] [INSTALL])
 # A plug-in: a MODULE library lib<name>.so with hidden symbols except its entry points, carrying
-# its own copy of the file functions.
+# its own copy of the file functions and of the whole-file writer.
 function(zoetra_add_plugin name)
   cmake_parse_arguments(P "INSTALL" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
   if(NOT P_OUTPUT_DIR)
     set(P_OUTPUT_DIR "${ZOETRA_MODULE_OUTPUT_DIR}")
   endif()
-  add_library(${name} MODULE ${P_SOURCES} "${PROJECT_SOURCE_DIR}/plugins/filter_functions/filter_functions.cpp")
+  add_library(${name} MODULE ${P_SOURCES} "${PROJECT_SOURCE_DIR}/plugins/filter_functions/filter_functions.cpp"
+    "${PROJECT_SOURCE_DIR}/plugins/filter_functions/whole_file.cpp")
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/plugins/filter_functions")
   target_compile_definitions(${name} PRIVATE ZOETRA_PLUGIN)
   target_link_libraries(${name} PRIVATE zoetra_api ${P_LIBS})

@@ -1,6 +1,9 @@
-// An owned file descriptor, closed once by its last owner; -1 when it holds none.
+// An owned file descriptor, closed once by its last owner; -1 when it holds none. And the
+// opening of files the user names, which must not wait.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
@@ -42,5 +45,20 @@ public:
 private:
     int fd = -1;
 };
+
+// Opens a file for reading, without waiting: an open of a named pipe would wait for a writer
+// that may never come. Anything but a regular file (pipe, device, folder) is not opened. The
+// descriptor reads as any other once open; -1 when there is none.
+inline int openRegularFile(const char* path)
+{
+    FileDescriptor file(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info {};
+    if (!file.isOpen() || ::fstat(file, &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    const int flags = ::fcntl(file, F_GETFL);
+    if (flags == -1 || ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK) == -1)
+        return -1;
+    return file.release();
+}
 
 } // namespace zt

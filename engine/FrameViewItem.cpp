@@ -27,18 +27,25 @@ void FrameViewItem::placeIn(QTreeWidget* list, QTreeWidgetItem* after)
 {
     if (!list || treeWidget())
         return;
-    // Loading appends row after row behind the last one; the list's own "insert after" looks the
-    // row up from the top each time, which makes long projects load in quadratic time.
+    placeAll(list, {this}, after);
+}
+
+void FrameViewItem::placeAll(QTreeWidget* list, const QList<QTreeWidgetItem*>& rows, QTreeWidgetItem* after)
+{
+    if (!list || rows.isEmpty())
+        return;
+    // Rows mostly go behind the last one; the list's own "insert after" looks the row up from the
+    // top each time, which makes long projects load in quadratic time.
     const int count = list->topLevelItemCount();
     if (!after || (count > 0 && list->topLevelItem(count - 1) == after)) {
-        list->addTopLevelItem(this);
+        list->addTopLevelItems(rows);
         return;
     }
     const int index = list->indexOfTopLevelItem(after);
     if (index < 0)
-        list->addTopLevelItem(this);
+        list->addTopLevelItems(rows);
     else
-        list->insertTopLevelItem(index + 1, this);
+        list->insertTopLevelItems(index + 1, rows);
 }
 
 FrameViewItem::FrameViewItem(Frame* frame, QTreeWidget* list)
@@ -66,6 +73,11 @@ void FrameViewItem::setNumberKey(const char* text)
 const char* FrameViewItem::numberKey() const
 {
     return key;
+}
+
+void FrameViewItem::renewOrder()
+{
+    serial = nextSerial();
 }
 
 bool FrameViewItem::operator<(const QTreeWidgetItem& other) const

@@ -14,6 +14,8 @@ public:
     FrameViewItem(Frame* frame, QTreeWidget* list);
     // Puts a row made without a list directly behind `after` (or at the end, as above).
     void placeIn(QTreeWidget* list, QTreeWidgetItem* after);
+    // The same for rows that follow each other, in one insertion.
+    static void placeAll(QTreeWidget* list, const QList<QTreeWidgetItem*>& rows, QTreeWidgetItem* after);
     // Tells the bound frame that its row is gone (the list may delete rows on its own).
     ~FrameViewItem() override;
 
@@ -28,6 +30,9 @@ public:
     // is chain order: rows are made front to back. The list's sorting must be a strict order,
     // or equal rows land wherever its insertion and re-sorting leave them.
     bool operator<(const QTreeWidgetItem& other) const override;
+    // Counts the row as made now: rows kept through a new chain order take it, front to back,
+    // as rows made anew would.
+    void renewOrder();
 
 private:
     const char* numberKey() const;

@@ -118,6 +118,11 @@ Project::Project(const char* pathArg, const QPixmap& icon, QString& errorText, P
     framesNeedInit = true;
 
     addRow(icon);
+    // A window that showed the project listed its rows; without one they are listed here.
+    if (!frameHead->listedRow()) {
+        const SortingPause pause(window->frameView());
+        Frame::makeMissingRows(frameList, projectData.frameCount);
+    }
     loaded = true;
     if (QTreeWidget* frames = window->frameView())
         frames->setFocus();
@@ -125,7 +130,7 @@ Project::Project(const char* pathArg, const QPixmap& icon, QString& errorText, P
 
 bool Project::openFile(QString& errorText)
 {
-    fd.reset(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    fd.reset(zt::openRegularFile(path.constData()));
     if (!fd.isOpen()) {
         errorText = localText(UnknownFileFormat);
         return false;
@@ -289,59 +294,34 @@ Project::~Project()
 
 void Project::LoadAllocator(QString& errorText)
 {
-    const SortingPause pause(window->frameView());
     Progress progress(window, projectData.fileSize);
 
-    // The loader fills a temporary chain of records; the frames copy them afterwards.
-    std::vector<std::unique_ptr<FrameData>> records;
-    records.push_back(std::make_unique<FrameData>());
-    projectData.frames = records.front().get();
-    int32_t result = loaderExNextFrame(fd, &projectData, records.back().get());
+    // The loader fills each frame's own record, linked to the record before it as it goes. How
+    // many of them are frames is known only at the end: the loader may still change frameCount.
+    Frame* last = startChain();
+    int32_t result = loaderExNextFrame(fd, &projectData, last->frameData());
     progress.report(projectData.filePos);
     while (result == 0) {
-        auto record = std::make_unique<FrameData>();
-        records.back()->next = record.get();
-        records.push_back(std::move(record));
-        result = loaderExNextFrame(fd, &projectData, records.back().get());
+        last = appendFrame(last);
+        result = loaderExNextFrame(fd, &projectData, last->frameData());
         progress.report(projectData.filePos);
     }
     progress.finish();
     if (result != 1)
         errorText = localText(ErrorInFile);
 
-    frameHead = new Frame(window, "", QPixmap(), nullptr);
-    frameList.append(frameHead);
-    frameHead->setFrameData(*records[0]);
-    records[0].reset();
-    projectData.frames = frameHead->frameData();
-
-    size_t made = 1;
-    Frame* last = frameHead;
-    for (uint32_t i = 2; i <= projectData.frameCount && made < records.size(); ++i) {
-        auto* frame = new Frame(window, "", QPixmap(), last);
-        last->setNextFrame(frame);
-        frameList.append(frame);
-        frame->setFrameData(*records[made]);
-        records[made].reset();
-        last->frameData()->next = frame->frameData();
-        last = frame;
-        ++made;
-    }
-    // What is left was read beyond frameCount: the loop-frame records, still linked behind the
-    // last frame's record through the next it copied.
-    for (size_t i = made; i < records.size(); ++i)
-        loopRecords.push_back(std::move(records[i]));
+    // Frame 1 always; then frames as long as frameCount says and records were read. The records
+    // read beyond are the loop-frame records, still linked behind the last frame's record.
+    const qsizetype frames = std::clamp<qsizetype>(qsizetype(projectData.frameCount), 1, frameList.size());
+    keepLoopRecords(frames);
     reconcileCounts();
 }
 
 void Project::LoadFrames(QString& errorText)
 {
-    const SortingPause pause(window->frameView());
     Progress progress(window, projectData.fileSize);
 
-    frameHead = new Frame(window, "", QPixmap(), nullptr);
-    frameList.append(frameHead);
-    projectData.frames = frameHead->frameData();
+    Frame* last = startChain();
     if (projectData.kind == KIND_PICTURE)
         frameHead->frameData()->sourcePath = Frame::makeSourcePath(path.constData());
 
@@ -349,14 +329,9 @@ void Project::LoadFrames(QString& errorText)
     window->setStatusPercentage(100);
     window->setImagesLoaded(window->imagesLoaded() + 1);
 
-    Frame* last = frameHead;
     while (result == 0) {
-        auto* frame = new Frame(window, "", QPixmap(), last);
-        last->setNextFrame(frame);
-        frameList.append(frame);
-        last->frameData()->next = frame->frameData();
-        last = frame;
-        result = loaderExNextFrame(fd, &projectData, frame->frameData());
+        last = appendFrame(last);
+        result = loaderExNextFrame(fd, &projectData, last->frameData());
         progress.report(projectData.filePos);
     }
     progress.finish();
@@ -369,6 +344,42 @@ void Project::LoadFrames(QString& errorText)
         frameHead->setTimeCode(text.toLatin1().constData());
     }
     reconcileCounts();
+}
+
+// The frames of a load get their rows when the project's rows are listed, all at once (the
+// window does it as it shows the project): a row made per frame as the loader goes would be
+// made again there, and a load that fails would show rows of frames about to go.
+Frame* Project::startChain()
+{
+    frameHead = new Frame(window, nullptr);
+    frameList.append(frameHead);
+    projectData.frames = frameHead->frameData();
+    return frameHead;
+}
+
+Frame* Project::appendFrame(Frame* last)
+{
+    auto* frame = new Frame(window, last);
+    last->setNextFrame(frame);
+    last->frameData()->next = frame->frameData();
+    frameList.append(frame);
+    return frame;
+}
+
+void Project::keepLoopRecords(qsizetype frames)
+{
+    FrameData* previous = frameList[frames - 1]->frameData();
+    for (qsizetype i = frames; i < frameList.size(); ++i) {
+        FrameData* own = frameList[i]->frameData();
+        loopRecords.push_back(std::make_unique<FrameData>(*own));
+        // The path block, if a loader set one, goes with the copy.
+        own->sourcePath = nullptr;
+        previous->next = loopRecords.back().get();
+        previous = loopRecords.back().get();
+    }
+    // From the back, so each frame leaves an end of the chain.
+    while (frameList.size() > frames)
+        delete frameList.takeLast();
 }
 
 // The player, the decoder and the save loop walk frameCount + loopFrames records; the counts

@@ -94,6 +94,13 @@ private:
     bool loadRecords(QString& errorText);
     void addRow(const QPixmap& icon);
 
+    // The frame loops' steps: frame 1 as the chain's start, the next frame behind `last` (both
+    // with their records linked), and the frames past the first `frames` turned into the
+    // loop-frame records.
+    Frame* startChain();
+    Frame* appendFrame(Frame* last);
+    void keepLoopRecords(qsizetype frames);
+
     void reconcileCounts();
     // Keeps loaderEntries and the single entry fields the same.
     void bindLoader(const LoaderEntries& entries);

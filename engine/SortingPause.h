@@ -2,6 +2,8 @@
 // icon); a pause turns sorting off for its lifetime and back on, once, when it ends.
 #pragma once
 
+#include <QHeaderView>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 namespace zt {
@@ -15,13 +17,41 @@ public:
     }
     ~SortingPause()
     {
-        if (wasSorting)
+        if (!wasSorting)
+            return;
+        QHeaderView* header = list->header();
+        const Qt::SortOrder order = header->sortIndicatorOrder();
+        if (!sorted(order)) {
             list->setSortingEnabled(true);
+            return;
+        }
+        // Rows put in already in the order a sort gives them need no sort, which on a long list
+        // costs more than putting them in: sorting comes back on for "no column", which leaves
+        // the rows as they are, and the header then gets its column back without a sort.
+        const int column = header->sortIndicatorSection();
+        header->setSortIndicator(-1, order);
+        list->setSortingEnabled(true);
+        const QSignalBlocker quiet(header);
+        header->setSortIndicator(column, order);
     }
     SortingPause(const SortingPause&) = delete;
     SortingPause& operator=(const SortingPause&) = delete;
 
 private:
+    // Whether a stable sort in this direction would leave every row where it is.
+    bool sorted(Qt::SortOrder order) const
+    {
+        QTreeWidgetItem* root = list->invisibleRootItem();
+        const QTreeWidgetItem* above = root->child(0);
+        for (int r = 1, count = root->childCount(); r < count; ++r) {
+            const QTreeWidgetItem* below = root->child(r);
+            if (order == Qt::AscendingOrder ? *below < *above : *above < *below)
+                return false;
+            above = below;
+        }
+        return true;
+    }
+
     QTreeWidget* list;
     bool wasSorting;
 };

@@ -7,9 +7,10 @@
 #include <cstring>
 #include <new>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <emmintrin.h>
-#define ZT_SSE2 1
+#include "VectorLevel.h"
+
+#ifdef ZT_X86_VECTORS
+#include <immintrin.h>
 #endif
 
 static_assert(std::endian::native == std::endian::little, "pixel words are read in host order");
@@ -55,8 +56,9 @@ void ZTCSpaceConverter::releaseSetup()
     std::free(lineBuffer2);
     lineBuffer1 = lineBuffer2 = nullptr;
     scaleColumn.reset();
-    scaleColumnNext.reset();
+    sourceFloats.reset();
     scaleFraction.reset();
+    scaleRows.reset();
 }
 
 bool ZTCSpaceConverter::allocCellTables()
@@ -231,9 +233,14 @@ void ZTCSpaceConverter::prepareScaling()
     // Columns depend only on the sizes, so the per-pixel divisions are done once here.
     const uint32_t width = destPicture.width;
     scaleColumn.reset(new (std::nothrow) uint32_t[width + 1]);
-    scaleColumnNext.reset(new (std::nothrow) uint32_t[width + 1]);
     scaleFraction.reset(new (std::nothrow) float[width + 1]);
-    if (!scaleColumn || !scaleColumnNext || !scaleFraction) {
+    // Two rows of horizontally interpolated source rows; the last pixel stores a spare lane.
+    scaleRowFloats = 3 * size_t(width) + 4;
+    scaleRows.reset(new (std::nothrow) float[2 * scaleRowFloats]);
+    // One source row as floats and its steps to the right, with a spare lane each.
+    sourceRowFloats = 3 * size_t(sourcePicture.width) + 4;
+    sourceFloats.reset(new (std::nothrow) float[2 * sourceRowFloats]);
+    if (!scaleColumn || !scaleFraction || !scaleRows || !sourceFloats) {
         scaleColumn.reset();
         return;
     }
@@ -243,9 +250,9 @@ void ZTCSpaceConverter::prepareScaling()
         const float t = float(x) / horizontal;
         const uint32_t c = uint32_t(t);
         scaleFraction[x] = t - float(c);
+        // The right neighbour is the next column; the last column, having none in the
+        // converted row, stands in for itself (see sourceRow).
         scaleColumn[x] = std::min(c, last);
-        // The last column has no right neighbour in the converted row: it stands in for itself.
-        scaleColumnNext[x] = std::min(c + 1, last);
     }
 }
 
@@ -286,6 +293,16 @@ void ZTCSpaceConverter::convertDirect()
 {
     const uint32_t rows = std::min(destPicture.height, sourcePicture.height);
     const uint32_t count = std::min(destPicture.width, sourcePicture.width);
+    // Pictures whose rows lie back to back are one long row each: the row converters work pixel
+    // by pixel and ignore the line index, so one call gives the same bytes (a copy becomes one
+    // copy of the whole plane). The YUV9 converters read whole pictures and are left alone.
+    const size_t sourceRow = size_t(count) * bytesPerPixelOf(sourceFormat);
+    const size_t destRow = size_t(count) * bytesPerPixelOf(destFormat);
+    if (sourceFormat != FOURCC_YUV9 && sourcePicture.bytesPerLine == sourceRow && destPicture.bytesPerLine == destRow
+        && uint64_t(count) * rows <= UINT32_MAX) {
+        (this->*lineConverter)(sourcePicture.pixels, destPicture.pixels, count * rows, 0);
+        return;
+    }
     for (uint32_t y = 0; y < rows; ++y)
         (this->*lineConverter)(rowOf(sourcePicture, y), rowOf(destPicture, y), count, int(y));
 }
@@ -301,49 +318,112 @@ void ZTCSpaceConverter::convertCentred()
 
 namespace {
 
-// One pixel of bilinear sampling, the three channels side by side in the lanes of a vector.
-// The same single-precision operations in the same order as channel by channel.
-#ifdef ZT_SSE2
-inline __m128 channels(const uint8_t* p)
+// A converted source row as floats, and per value the step to the same channel of the pixel
+// to the right; the last pixel stands in for its own right neighbour, so its steps are 0. The
+// values are whole numbers, so every step is exact and P(c) + fx x step equals
+// P(c) + fx x (P(c + 1) - P(c)). `values` and `steps` have a spare lane after the row.
+void sourceRow(float* values, float* steps, const uint8_t* row, uint32_t width)
 {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
+    const size_t n = 3 * size_t(width), last = n - 3;
+    size_t i = 0;
+#ifdef ZT_X86_VECTORS
+    const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
     const __m128i zero = _mm_setzero_si128();
-    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), zero), zero));
+    for (; sse2 && i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+        _mm_storeu_ps(values + i, _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)));
+        _mm_storeu_ps(values + i + 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)));
+        _mm_storeu_ps(values + i + 8, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
+        _mm_storeu_ps(values + i + 12, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
+    }
+#endif
+    for (; i < n; ++i)
+        values[i] = row[i];
+    i = 0;
+#ifdef ZT_X86_VECTORS
+    for (; sse2 && i + 4 <= last; i += 4)
+        _mm_storeu_ps(steps + i, _mm_sub_ps(_mm_loadu_ps(values + i + 3), _mm_loadu_ps(values + i)));
+#endif
+    for (; i < last; ++i)
+        steps[i] = values[i + 3] - values[i];
+    for (; i <= n; ++i)
+        steps[i] = 0;
+    values[n] = 0;
+}
+
+// The horizontal half of bilinear sampling for one source row: per destination column the
+// three channels P(c) + fx x step(c), as floats side by side.
+void horizontalPass(float* out, const float* values, const float* steps, const uint32_t* column,
+                    const float* fraction, uint32_t width)
+{
+#ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::sse2)) {
+        // Each pixel stores four lanes; the fourth is overwritten by the next pixel, and `out`
+        // has room for the last one's.
+        for (uint32_t x = 0; x < width; ++x) {
+            const size_t c = 3 * size_t(column[x]);
+            _mm_storeu_ps(out + 3 * size_t(x), _mm_add_ps(_mm_loadu_ps(values + c),
+                                                          _mm_mul_ps(_mm_set1_ps(fraction[x]), _mm_loadu_ps(steps + c))));
+        }
+        return;
+    }
+#endif
+    for (uint32_t x = 0; x < width; ++x) {
+        const size_t c = 3 * size_t(column[x]);
+        for (int ch = 0; ch < 3; ++ch)
+            out[3 * size_t(x) + ch] = values[c + ch] + fraction[x] * steps[c + ch];
+    }
+}
+
+#ifdef ZT_X86_VECTORS
+// Thirty-two values a step. Multiply and add stay two roundings, as everywhere else: the
+// target has no fused multiply-add.
+__attribute__((target("avx2"))) inline __m256i mixed(const float* top, const float* bottom, __m256 wy)
+{
+    const __m256 t = _mm256_loadu_ps(top), b = _mm256_loadu_ps(bottom);
+    return _mm256_cvttps_epi32(_mm256_add_ps(t, _mm256_mul_ps(wy, _mm256_sub_ps(b, t))));
+}
+
+__attribute__((target("avx2"))) size_t verticalPassAVX2(uint8_t* out, const float* top, const float* bottom,
+                                                        float fy, size_t count)
+{
+    const __m256 wy = _mm256_set1_ps(fy);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    size_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i ab = _mm256_packs_epi32(mixed(top + i, bottom + i, wy), mixed(top + i + 8, bottom + i + 8, wy));
+        const __m256i cd =
+            _mm256_packs_epi32(mixed(top + i + 16, bottom + i + 16, wy), mixed(top + i + 24, bottom + i + 24, wy));
+        // The packs work within 128-bit halves; the permutation puts the values back in order.
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, cd), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
+    }
+    return i;
 }
 #endif
 
-void bilinearRow(uint8_t* out, const uint8_t* upper, const uint8_t* lower, const uint32_t* column,
-                 const uint32_t* columnNext, const float* fraction, uint32_t width, float fy)
+// The vertical half, value by value: top + fy x (bottom - top), truncated to a byte.
+void verticalPass(uint8_t* out, const float* top, const float* bottom, float fy, size_t count)
 {
-#ifdef ZT_SSE2
+    size_t i = 0;
+#ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::avx2))
+        i = verticalPassAVX2(out, top, bottom, fy, count);
+    const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
     const __m128 wy = _mm_set1_ps(fy);
-    for (uint32_t x = 0; x < width; ++x) {
-        const size_t c = 3 * size_t(column[x]);
-        const size_t n = 3 * size_t(columnNext[x]);
-        const __m128 fx = _mm_set1_ps(fraction[x]);
-        const __m128 t0 = channels(upper + c), t1 = channels(upper + n);
-        const __m128 b0 = channels(lower + c), b1 = channels(lower + n);
-        const __m128 top = _mm_add_ps(t0, _mm_mul_ps(fx, _mm_sub_ps(t1, t0)));
-        const __m128 low = _mm_add_ps(b0, _mm_mul_ps(fx, _mm_sub_ps(b1, b0)));
-        const __m128i v = _mm_cvttps_epi32(_mm_add_ps(top, _mm_mul_ps(wy, _mm_sub_ps(low, top))));
-        const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, v), v)));
-        std::memcpy(out + 3 * size_t(x), &bytes, 3);
-    }
-#else
-    for (uint32_t x = 0; x < width; ++x) {
-        const size_t c = 3 * size_t(column[x]);
-        const size_t n = 3 * size_t(columnNext[x]);
-        const float fx = fraction[x];
-        for (int ch = 0; ch < 3; ++ch) {
-            const float t0 = upper[c + ch], t1 = upper[n + ch];
-            const float b0 = lower[c + ch], b1 = lower[n + ch];
-            const float top = t0 + fx * (t1 - t0);
-            const float low = b0 + fx * (b1 - b0);
-            out[3 * size_t(x) + ch] = uint8_t(int(top + fy * (low - top)));
-        }
+    const auto at = [&](size_t k) {
+        const __m128 t = _mm_loadu_ps(top + k), b = _mm_loadu_ps(bottom + k);
+        return _mm_cvttps_epi32(_mm_add_ps(t, _mm_mul_ps(wy, _mm_sub_ps(b, t))));
+    };
+    for (; sse2 && i + 16 <= count; i += 16) {
+        const __m128i low = _mm_packs_epi32(at(i), at(i + 4));
+        const __m128i high = _mm_packs_epi32(at(i + 8), at(i + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
     }
 #endif
+    for (; i < count; ++i)
+        out[i] = uint8_t(int(top[i] + fy * (bottom[i] - top[i])));
 }
 
 } // namespace
@@ -356,53 +436,74 @@ void ZTCSpaceConverter::convertScaled()
     const uint32_t lastRow = sourcePicture.height - 1;
     const float vertical = float(height) / float(sourcePicture.height);
     const uint32_t* column = scaleColumn.get();
-    const uint32_t* columnNext = scaleColumnNext.get();
-    const float* fraction = scaleFraction.get();
     const size_t destRowBytes = size_t(width) * bytesPerPixelOf(destFormat);
+    const size_t interRowBytes = intermediatePicture.bytesPerLine;
 
-    // Consecutive destination rows often share a source row; a buffer holding the wanted row
-    // is reused instead of converting the row again (the converters ignore the line index).
-    uint8_t* upper = lineBuffer1;
-    uint8_t* lower = lineBuffer2;
+    // Bilinear: each source row is converted and interpolated horizontally once, into one of
+    // two float rows; every destination row then only mixes its two rows vertically. The
+    // converters ignore the line index, so a row converted for one destination row serves all.
+    float* upper = scaleRows.get();
+    float* lower = upper + scaleRowFloats;
     uint32_t upperRow = UINT32_MAX, lowerRow = UINT32_MAX;
-    uint32_t previousRow = UINT32_MAX;
+    float* values = sourceFloats.get();
+    float* steps = values + sourceRowFloats;
+    const auto horizontal = [&](uint32_t row, float* out) {
+        (this->*toBGR3Converter)(rowOf(sourcePicture, row), lineBuffer1, sourceWidth, int(row));
+        sourceRow(values, steps, lineBuffer1, sourceWidth);
+        horizontalPass(out, values, steps, column, scaleFraction.get(), width);
+    };
+
+    // What a destination row depends on; a row equal in all three is a copy of the row above.
+    uint32_t previousRow = UINT32_MAX, previousNext = UINT32_MAX;
+    float previousFy = -1;
 
     for (uint32_t y = 0; y < height; ++y) {
         const float s = float(y) / vertical;
         const uint32_t row = std::min(uint32_t(s), lastRow);
-        const float fy = s - float(uint32_t(s));
-        uint8_t* out = intermediatePicture.pixels + size_t(y) * intermediatePicture.bytesPerLine;
-        if (!bilinear && row == previousRow) {
-            // The same source row gives the same intermediate and destination rows.
-            std::memcpy(out, out - intermediatePicture.bytesPerLine, size_t(width) * 3);
+        float fy = s - float(uint32_t(s));
+        // The last row takes its lower row from the previous step, which is its own row.
+        uint32_t next = row;
+        if (bilinear && y + 1 < height)
+            next = std::min(uint32_t(float(y + 1) / vertical), lastRow);
+        // Without a vertical mix (nearest, the same row below, or no fraction) a row is its
+        // upper row's horizontal pass alone: top + 0 x (bottom - top) is top.
+        if (!bilinear || next == row || fy == 0.0f) {
+            next = row;
+            fy = 0;
+        }
+        uint8_t* out = intermediatePicture.pixels + size_t(y) * interRowBytes;
+        if (row == previousRow && next == previousNext && fy == previousFy) {
+            std::memcpy(out, out - interRowBytes, size_t(width) * 3);
             std::memcpy(rowOf(destPicture, y), rowOf(destPicture, y - 1), destRowBytes);
             continue;
         }
         previousRow = row;
-        if (row != upperRow) {
-            if (row == lowerRow) {
-                std::swap(upper, lower);
-                std::swap(upperRow, lowerRow);
-            } else {
-                (this->*toBGR3Converter)(rowOf(sourcePicture, row), upper, sourceWidth, int(y));
-                upperRow = row;
-            }
-        }
+        previousNext = next;
+        previousFy = fy;
+
         if (!bilinear) {
+            (this->*toBGR3Converter)(rowOf(sourcePicture, row), lineBuffer1, sourceWidth, int(y));
             for (uint32_t x = 0; x < width; ++x)
-                std::memcpy(out + 3 * size_t(x), upper + 3 * size_t(column[x]), 3);
+                std::memcpy(out + 3 * size_t(x), lineBuffer1 + 3 * size_t(column[x]), 3);
         } else {
-            // The last row takes its lower row from the previous step, which is its own row.
-            const uint8_t* bottom = upper;
-            if (y + 1 < height) {
-                const uint32_t next = std::min(uint32_t(float(y + 1) / vertical), lastRow);
+            if (row != upperRow) {
+                if (row == lowerRow) {
+                    std::swap(upper, lower);
+                    std::swap(upperRow, lowerRow);
+                } else {
+                    horizontal(row, upper);
+                    upperRow = row;
+                }
+            }
+            const float* bottom = upper;
+            if (next != row) {
                 if (next != lowerRow) {
-                    (this->*toBGR3Converter)(rowOf(sourcePicture, next), lower, sourceWidth, int(y + 1));
+                    horizontal(next, lower);
                     lowerRow = next;
                 }
                 bottom = lower;
             }
-            bilinearRow(out, upper, bottom, column, columnNext, fraction, width, fy);
+            verticalPass(out, upper, bottom, fy, size_t(width) * 3);
         }
         (this->*fromBGR3Converter)(out, rowOf(destPicture, y), width, int(y));
     }

@@ -138,7 +138,10 @@ private:
         }
     };
     PaletteMapper paletteMapper() { return {this, cacheValid, colourCells, destPalette()}; }
-    template <class Emit> void walkYUV9(const uint8_t* planes, uint32_t width, uint32_t height, Emit emit);
+    template <class Emit> void walkYUV9(const uint8_t* planes, uint32_t width, uint32_t height, Emit put);
+    template <class Emit, class Leading>
+    void walkYUV9(const uint8_t* planes, uint32_t width, uint32_t height, Emit put, Leading leading);
+    template <int Step> void convertYUV9ToBytes(const uint8_t* s, uint8_t* d);
 
     void convertLUT8ToLUT8(const uint8_t* s, uint8_t* d, uint32_t count, int line);
     void convertLUT8ToR565(const uint8_t* s, uint8_t* d, uint32_t count, int line);
@@ -170,10 +173,15 @@ private:
     // because a loader may change the palette between frames.
     std::unique_ptr<uint32_t[]> sourceBGRA;
     std::unique_ptr<uint16_t[]> sourceR565;
-    // Per destination column: the source column, its right neighbour and the fraction.
+    // Per destination column: the source column and the fraction.
     std::unique_ptr<uint32_t[]> scaleColumn;
-    std::unique_ptr<uint32_t[]> scaleColumnNext;
     std::unique_ptr<float[]> scaleFraction;
+    // Bilinear: two source rows after the horizontal pass, scaleRowFloats floats each.
+    std::unique_ptr<float[]> scaleRows;
+    size_t scaleRowFloats = 0;
+    // Bilinear: a source row as floats and its steps to the right, sourceRowFloats each.
+    std::unique_ptr<float[]> sourceFloats;
+    size_t sourceRowFloats = 0;
     std::unique_ptr<int32_t[]> yuvTables;
 };
 
@@ -183,9 +191,12 @@ inline uint8_t* ZTCSpaceConverter::destPalette() const
 }
 
 // Rows of four luma samples share one V and one U sample; the chroma row moves on after
-// every fourth luma row. Needs the YUV tables.
-template <class Emit>
-inline void ZTCSpaceConverter::walkYUV9(const uint8_t* planes, uint32_t width, uint32_t height, Emit emit)
+// every fourth luma row. Needs the YUV tables. `leading`(luma, v, u, out index, count) may
+// convert a first stretch of each row itself, whole groups of four only, and returns how many
+// pixels it did; `put` takes the rest one pixel at a time.
+template <class Emit, class Leading>
+inline void ZTCSpaceConverter::walkYUV9(const uint8_t* planes, uint32_t width, uint32_t height, Emit put,
+                                        Leading leading)
 {
     const size_t lumaSize = size_t(width) * height;
     const uint8_t* luma = planes;
@@ -195,14 +206,19 @@ inline void ZTCSpaceConverter::walkYUV9(const uint8_t* planes, uint32_t width, u
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* v = rowV;
         const uint8_t* u = rowU;
-        for (uint32_t x = 0; x < width; x += 4, ++v, ++u) {
+        const uint32_t done = leading(luma, v, u, index, width);
+        luma += done;
+        index += done;
+        v += done / 4;
+        u += done / 4;
+        for (uint32_t x = done; x < width; x += 4, ++v, ++u) {
             const int32_t red = yuvRedV[*v];
             const int32_t green = (yuvGreenV[*v] + yuvGreenU[*u]) >> 16;
             const int32_t blue = yuvBlueU[*u];
             const uint32_t group = width - x < 4 ? width - x : 4;
             for (uint32_t k = 0; k < group; ++k, ++index) {
                 const int32_t l = *luma++;
-                emit(index, yuvClamp(l + red), yuvClamp(l + green), yuvClamp(l + blue));
+                put(index, yuvClamp(l + red), yuvClamp(l + green), yuvClamp(l + blue));
             }
         }
         if ((y & 3) == 3) {
@@ -212,3 +228,10 @@ inline void ZTCSpaceConverter::walkYUV9(const uint8_t* planes, uint32_t width, u
     }
 }
 
+template <class Emit>
+inline void ZTCSpaceConverter::walkYUV9(const uint8_t* planes, uint32_t width, uint32_t height, Emit put)
+{
+    walkYUV9(planes, width, height, put, [](const uint8_t*, const uint8_t*, const uint8_t*, size_t, uint32_t) {
+        return uint32_t(0);
+    });
+}

@@ -5,9 +5,10 @@
 #include <cstring>
 #include <new>
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "VectorLevel.h"
+
+#ifdef ZT_X86_VECTORS
 #include <immintrin.h>
-#define ZT_X86 1
 #endif
 
 namespace {
@@ -40,10 +41,8 @@ inline uint16_t packWord(const WordLayout& layout, const uint8_t* bgr)
                     | ((p >> 3) & 0x1F));
 }
 
-#ifdef ZT_X86
-// SSSE3 and AVX2 are not part of the x86-64 baseline; they are asked for once and used where present.
-const bool haveSSSE3 = __builtin_cpu_supports("ssse3");
-const bool haveAVX2 = __builtin_cpu_supports("avx2");
+#ifdef ZT_X86_VECTORS
+// Functions compiled for SSSE3 or AVX2 run only after vectorsAtLeast has said yes.
 
 // Four packed three-byte pixels of a 16-byte load spread into four 32-bit lanes b, g, r, 0.
 __attribute__((target("ssse3"))) inline __m128i spreadBGR3(__m128i bytes)
@@ -123,14 +122,131 @@ __attribute__((target("ssse3"))) uint32_t bgr3ToBGRASSSE3(const uint8_t* s, uint
 }
 #endif
 
+
+#ifdef ZT_X86_VECTORS
+// Eight R555 words to eight R565 words: red and green move up one bit, blue stays.
+inline __m128i r555WordsToR565(__m128i w)
+{
+    return _mm_or_si128(_mm_and_si128(_mm_slli_epi16(w, 1), _mm_set1_epi16(int16_t(0xFFC0))),
+                        _mm_and_si128(w, _mm_set1_epi16(0x001F)));
+}
+
+// Four R555 words (zero-extended to 32 bits) to b | g << 8 | r << 16.
+inline __m128i r555LanesToBGR(__m128i w)
+{
+    const __m128i blue = _mm_and_si128(_mm_slli_epi32(w, 3), _mm_set1_epi32(0xF8));
+    const __m128i green = _mm_and_si128(_mm_slli_epi32(w, 6), _mm_set1_epi32(0xF800));
+    const __m128i red = _mm_and_si128(_mm_slli_epi32(w, 9), _mm_set1_epi32(0xF80000));
+    return _mm_or_si128(_mm_or_si128(blue, green), red);
+}
+
+// Stores four b | g << 8 | r << 16 pixels over four BGRA pixels, keeping their fourth bytes.
+inline void storeKeepingFourth(uint8_t* d, __m128i pixels)
+{
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     _mm_or_si128(pixels, _mm_and_si128(old, _mm_set1_epi32(int(0xFF000000u)))));
+}
+
+// Four 32-bit lanes holding values up to 0xFFFF, twice, to eight 16-bit words.
+inline __m128i packLowWords(__m128i a, __m128i b)
+{
+    // Sign-extended low halves pack without saturation.
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+}
+#endif
+
+#ifdef ZT_X86_VECTORS
+__attribute__((target("avx2"))) uint32_t r555ToR565AVX2(const uint8_t* s, uint8_t* d, uint32_t count)
+{
+    const __m256i redGreen = _mm256_set1_epi16(int16_t(0xFFC0)), blue = _mm256_set1_epi16(0x001F);
+    uint32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 2 * size_t(i)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * size_t(i)),
+                            _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(w, 1), redGreen),
+                                            _mm256_and_si256(w, blue)));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) uint32_t lut8ToBGRAAVX2(const uint8_t* s, uint8_t* d, uint32_t count,
+                                                        const uint32_t* table)
+{
+    const __m256i fourth = _mm256_set1_epi32(int(0xFF000000u));
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i));
+        const __m256i colours =
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), _mm256_cvtepu8_epi32(bytes), 4);
+        __m256i* out = reinterpret_cast<__m256i*>(d + 4 * size_t(i));
+        _mm256_storeu_si256(out, _mm256_or_si256(colours, _mm256_and_si256(_mm256_loadu_si256(out), fourth)));
+    }
+    return i;
+}
+
+// Four BGRA pixels to four BGR3 pixels: 16 bytes in, 12 out (the store writes 16).
+__attribute__((target("ssse3"))) uint32_t bgraToBGR3SSSE3(const uint8_t* s, uint8_t* d, uint32_t count)
+{
+    const __m128i drop = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    uint32_t i = 0;
+    // Each store writes 4 bytes past its 12: stop while two pixels are left for the tail.
+    for (; i + 6 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * size_t(i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * size_t(i)), _mm_shuffle_epi8(p, drop));
+    }
+    return i;
+}
+
+// Sixteen YUV9 pixels, four groups of four sharing one chroma pair each, as bytes: the
+// offsets per group, added to the luma in 16 bits and clamped by the unsigned pack.
+struct YUVBlock {
+    __m128i blue, green, red; // 16 bytes each
+};
+
+inline __m128i groupsOf4(int32_t a, int32_t b, int32_t c, int32_t d, bool high)
+{
+    return high ? _mm_setr_epi16(int16_t(c), int16_t(c), int16_t(c), int16_t(c), int16_t(d), int16_t(d), int16_t(d),
+                                 int16_t(d))
+                : _mm_setr_epi16(int16_t(a), int16_t(a), int16_t(a), int16_t(a), int16_t(b), int16_t(b), int16_t(b),
+                                 int16_t(b));
+}
+
+inline __m128i addClamped(__m128i lumaLow, __m128i lumaHigh, const int32_t (&offset)[4])
+{
+    const __m128i low = _mm_add_epi16(lumaLow, groupsOf4(offset[0], offset[1], offset[2], offset[3], false));
+    const __m128i high = _mm_add_epi16(lumaHigh, groupsOf4(offset[0], offset[1], offset[2], offset[3], true));
+    return _mm_packus_epi16(low, high);
+}
+
+// The four b | g << 8 | r << 16 words of pixels 4k .. 4k + 3 of a block.
+inline void blockPixels(const YUVBlock& b, __m128i (&out)[4])
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bgLow = _mm_unpacklo_epi8(b.blue, b.green), bgHigh = _mm_unpackhi_epi8(b.blue, b.green);
+    const __m128i r0Low = _mm_unpacklo_epi8(b.red, zero), r0High = _mm_unpackhi_epi8(b.red, zero);
+    out[0] = _mm_unpacklo_epi16(bgLow, r0Low);
+    out[1] = _mm_unpackhi_epi16(bgLow, r0Low);
+    out[2] = _mm_unpacklo_epi16(bgHigh, r0High);
+    out[3] = _mm_unpackhi_epi16(bgHigh, r0High);
+}
+
+__attribute__((target("ssse3"))) inline void storeBGR3Block(uint8_t* d, const __m128i (&p)[4])
+{
+    const __m128i drop = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    for (int k = 0; k < 4; ++k)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 12 * k), _mm_shuffle_epi8(p[k], drop));
+}
+#endif
+
 // BGR3 pixels to 16-bit words in either layout, with vector instructions where there are some.
 template <const WordLayout& L> void bgr3ToWords(const uint8_t* s, uint8_t* d, uint32_t count)
 {
     uint32_t i = 0;
-#ifdef ZT_X86
-    if (haveAVX2)
+#ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::avx2))
         i = bgr3ToWordsAVX2<L>(s, d, count);
-    if (haveSSSE3)
+    if (vectorsAtLeast(VectorLevel::ssse3))
         i += bgr3ToWordsSSSE3<L>(s + 3 * size_t(i), d + 2 * size_t(i), count - i);
 #endif
     for (; i < count; ++i)
@@ -211,6 +327,10 @@ void ZTCSpaceConverter::convertLUT8ToBGRA(const uint8_t* s, uint8_t* d, uint32_t
 {
     const uint32_t* table = sourceBGRA.get();
     uint32_t i = 0;
+#ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::avx2))
+        i = lut8ToBGRAAVX2(s, d, count, table);
+#endif
     for (; i + 4 <= count; i += 4) {
         uint32_t indices, pixels[4];
         std::memcpy(&indices, s + i, 4);
@@ -247,7 +367,17 @@ void ZTCSpaceConverter::convertR555ToR555(const uint8_t* s, uint8_t* d, uint32_t
 
 void ZTCSpaceConverter::convertR555ToR565(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
-    for (uint32_t i = 0; i < count; ++i) {
+    uint32_t i = 0;
+#ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::avx2))
+        i = r555ToR565AVX2(s, d, count);
+    const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
+    for (; sse2 && i + 8 <= count; i += 8) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * size_t(i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * size_t(i)), r555WordsToR565(w));
+    }
+#endif
+    for (; i < count; ++i) {
         const uint32_t w = word(s + 2 * size_t(i));
         putWord(d + 2 * size_t(i), uint16_t(((w >> 10) & 0x1F) << 11 | ((w >> 5) & 0x1F) << 6 | (w & 0x1F)));
     }
@@ -275,7 +405,17 @@ void ZTCSpaceConverter::convertR555ToBGR3(const uint8_t* s, uint8_t* d, uint32_t
 
 void ZTCSpaceConverter::convertR555ToBGRA(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
-    r555ToBytes<4>(s, d, count);
+    uint32_t i = 0;
+#ifdef ZT_X86_VECTORS
+    const __m128i zero = _mm_setzero_si128();
+    const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
+    for (; sse2 && i + 8 <= count; i += 8) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * size_t(i)));
+        storeKeepingFourth(d + 4 * size_t(i), r555LanesToBGR(_mm_unpacklo_epi16(w, zero)));
+        storeKeepingFourth(d + 4 * size_t(i) + 16, r555LanesToBGR(_mm_unpackhi_epi16(w, zero)));
+    }
+#endif
+    r555ToBytes<4>(s + 2 * size_t(i), d + 4 * size_t(i), count - i);
 }
 
 // ---- 24-bit sources
@@ -312,8 +452,8 @@ void ZTCSpaceConverter::convertBGR3ToBGR3(const uint8_t* s, uint8_t* d, uint32_t
 void ZTCSpaceConverter::convertBGR3ToBGRA(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
     uint32_t i = 0;
-#ifdef ZT_X86
-    if (haveSSSE3)
+#ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::ssse3))
         i = bgr3ToBGRASSSE3(s, d, count);
 #endif
     for (; i < count; ++i) {
@@ -334,7 +474,14 @@ void ZTCSpaceConverter::convertBGRAToLUT8(const uint8_t* s, uint8_t* d, uint32_t
 
 void ZTCSpaceConverter::convertBGRAToBGR3(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
-    for (uint32_t i = 0; i < count; ++i, s += 4, d += 3) {
+    uint32_t i = 0;
+#ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::ssse3))
+        i = bgraToBGR3SSSE3(s, d, count);
+#endif
+    s += 4 * size_t(i);
+    d += 3 * size_t(i);
+    for (; i < count; ++i, s += 4, d += 3) {
         d[0] = s[0];
         d[1] = s[1];
         d[2] = s[2];
@@ -348,7 +495,23 @@ void ZTCSpaceConverter::convertBGRAToBGRA(const uint8_t* s, uint8_t* d, uint32_t
 
 void ZTCSpaceConverter::convertBGRAToR565(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
-    for (uint32_t i = 0; i < count; ++i, s += 4)
+    uint32_t i = 0;
+#ifdef ZT_X86_VECTORS
+    const auto words = [](__m128i p) {
+        const __m128i red = _mm_and_si128(_mm_srli_epi32(p, layoutR565.redShift), _mm_set1_epi32(int(layoutR565.redMask)));
+        const __m128i green =
+            _mm_and_si128(_mm_srli_epi32(p, layoutR565.greenShift), _mm_set1_epi32(int(layoutR565.greenMask)));
+        const __m128i blue = _mm_and_si128(_mm_srli_epi32(p, 3), _mm_set1_epi32(0x1F));
+        return _mm_or_si128(_mm_or_si128(red, green), blue);
+    };
+    const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
+    for (; sse2 && i + 8 <= count; i += 8, s += 32) {
+        const __m128i a = words(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+        const __m128i b = words(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * size_t(i)), packLowWords(a, b));
+    }
+#endif
+    for (; i < count; ++i, s += 4)
         putWord(d + 2 * size_t(i), packWord(layoutR565, s));
 }
 
@@ -399,24 +562,62 @@ void ZTCSpaceConverter::convertYUV9ToLUT8(const uint8_t* s, uint8_t* d, uint32_t
              [&](size_t i, uint32_t r, uint32_t g, uint32_t b) { d[i] = nearest(r, g, b); });
 }
 
+template <int Step> void ZTCSpaceConverter::convertYUV9ToBytes(const uint8_t* s, uint8_t* d)
+{
+    const uint32_t width = sourcePicture.width, height = sourcePicture.height;
+    const auto emit = [&](size_t i, uint32_t r, uint32_t g, uint32_t b) {
+        d[Step * i] = uint8_t(b);
+        d[Step * i + 1] = uint8_t(g);
+        d[Step * i + 2] = uint8_t(r);
+    };
+#ifdef ZT_X86_VECTORS
+    // Blocks of sixteen pixels; a BGR3 block's last store writes 4 bytes past it, so the last
+    // row keeps two pixels for one at a time.
+    const bool vectors = Step == 4 ? vectorsAtLeast(VectorLevel::sse2) : vectorsAtLeast(VectorLevel::ssse3);
+    const size_t lastRowStart = size_t(width) * (height ? height - 1 : 0);
+    const auto leading = [&](const uint8_t* luma, const uint8_t* v, const uint8_t* u, size_t index, uint32_t count) {
+        uint32_t x = 0;
+        if (!vectors)
+            return x;
+        const uint32_t limit = Step == 3 && index >= lastRowStart ? (count >= 2 ? count - 2 : 0) : count;
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 16 <= limit; x += 16, v += 4, u += 4) {
+            int32_t red[4], green[4], blue[4];
+            for (int k = 0; k < 4; ++k) {
+                red[k] = yuvRedV[v[k]];
+                green[k] = (yuvGreenV[v[k]] + yuvGreenU[u[k]]) >> 16;
+                blue[k] = yuvBlueU[u[k]];
+            }
+            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x));
+            const __m128i low = _mm_unpacklo_epi8(l, zero), high = _mm_unpackhi_epi8(l, zero);
+            const YUVBlock block{addClamped(low, high, blue), addClamped(low, high, green), addClamped(low, high, red)};
+            __m128i pixels[4];
+            blockPixels(block, pixels);
+            uint8_t* out = d + Step * (index + x);
+            if constexpr (Step == 4) {
+                for (int k = 0; k < 4; ++k)
+                    storeKeepingFourth(out + 16 * k, pixels[k]);
+            } else {
+                storeBGR3Block(out, pixels);
+            }
+        }
+        return x;
+    };
+    walkYUV9(s, width, height, emit, leading);
+#else
+    walkYUV9(s, width, height, emit);
+#endif
+}
+
 void ZTCSpaceConverter::convertYUV9ToBGR3(const uint8_t* s, uint8_t* d, uint32_t, int line)
 {
-    if (line != 0)
-        return;
-    walkYUV9(s, sourcePicture.width, sourcePicture.height, [&](size_t i, uint32_t r, uint32_t g, uint32_t b) {
-        d[3 * i] = uint8_t(b);
-        d[3 * i + 1] = uint8_t(g);
-        d[3 * i + 2] = uint8_t(r);
-    });
+    if (line == 0)
+        convertYUV9ToBytes<3>(s, d);
 }
 
 void ZTCSpaceConverter::convertYUV9ToBGRA(const uint8_t* s, uint8_t* d, uint32_t, int line)
 {
-    if (line != 0)
-        return;
-    walkYUV9(s, sourcePicture.width, sourcePicture.height, [&](size_t i, uint32_t r, uint32_t g, uint32_t b) {
-        d[4 * i] = uint8_t(b);
-        d[4 * i + 1] = uint8_t(g);
-        d[4 * i + 2] = uint8_t(r);
-    });
+    // The fourth byte is left as it is.
+    if (line == 0)
+        convertYUV9ToBytes<4>(s, d);
 }

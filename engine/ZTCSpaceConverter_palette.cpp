@@ -8,6 +8,12 @@
 #include <new>
 #include <memory>
 
+#include "VectorLevel.h"
+
+#ifdef ZT_X86_VECTORS
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Squared distance below which a palette entry is chosen: an entry farther than 140 from
@@ -15,6 +21,96 @@ namespace {
 constexpr long searchLimit = 19600;
 
 inline long clampChannel(long v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+// The nearest of the 256 entries, one at a time: the lowest index of the smallest distance,
+// an exact match ending the search.
+int plainSearch(const uint8_t* palette, long red, long green, long blue)
+{
+    long best = searchLimit;
+    int result = 0;
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t* e = palette + 4 * i;
+        const long db = long(e[2]) - blue, dg = long(e[1]) - green, dr = long(e[0]) - red;
+        const long d = db * db + dg * dg + dr * dr;
+        if (d < best) {
+            best = d;
+            result = i;
+        }
+        if (d == 0)
+            break;
+    }
+    return result;
+}
+
+#ifdef ZT_X86_VECTORS
+// The vector searches rank every entry by d x 256 + index (d is at most 3 x 255 x 255, so
+// this fits 31 bits): the smallest rank is the smallest distance and, of equal distances, the
+// lowest index, which is what the plain search answers, in whatever order the entries are
+// compared. An entry at 140 or farther is never taken, so the answer is 0 then.
+inline int answerOfRank(uint32_t rank) { return rank >> 8 < uint32_t(searchLimit) ? int(rank & 0xFF) : 0; }
+
+// Four entries at a time; the fourth byte of an entry takes no part.
+int searchSSE2(const uint8_t* palette, int red, int green, int blue)
+{
+    const __m128i colour = _mm_setr_epi16(int16_t(red), int16_t(green), int16_t(blue), 0, int16_t(red),
+                                          int16_t(green), int16_t(blue), 0);
+    const __m128i threeBytes = _mm_set1_epi32(0x00FFFFFF), zero = _mm_setzero_si128();
+    __m128i index = _mm_setr_epi32(0, 1, 2, 3);
+    __m128i best = _mm_set1_epi32(INT32_MAX);
+    for (int i = 0; i < 256; i += 4) {
+        const __m128i e = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(palette + 4 * i)), threeBytes);
+        const __m128i low = _mm_sub_epi16(_mm_unpacklo_epi8(e, zero), colour);  // entries 0, 1
+        const __m128i high = _mm_sub_epi16(_mm_unpackhi_epi8(e, zero), colour); // entries 2, 3
+        // Per entry two sums: red² + green² and blue² + 0.
+        const __m128 a = _mm_castsi128_ps(_mm_madd_epi16(low, low)), b = _mm_castsi128_ps(_mm_madd_epi16(high, high));
+        const __m128i d = _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                                        _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+        const __m128i rank = _mm_or_si128(_mm_slli_epi32(d, 8), index);
+        const __m128i less = _mm_cmplt_epi32(rank, best);
+        best = _mm_or_si128(_mm_and_si128(less, rank), _mm_andnot_si128(less, best));
+        index = _mm_add_epi32(index, _mm_set1_epi32(4));
+    }
+    alignas(16) uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), best);
+    return answerOfRank(std::min(std::min(lanes[0], lanes[1]), std::min(lanes[2], lanes[3])));
+}
+
+// Eight entries at a time. Within each 128-bit half the pairs of sums of entries 0-3 and 4-7
+// add up in order.
+__attribute__((target("avx2"))) int searchAVX2(const uint8_t* palette, int red, int green, int blue)
+{
+    const __m256i colour = _mm256_setr_epi16(int16_t(red), int16_t(green), int16_t(blue), 0, int16_t(red),
+                                             int16_t(green), int16_t(blue), 0, int16_t(red), int16_t(green),
+                                             int16_t(blue), 0, int16_t(red), int16_t(green), int16_t(blue), 0);
+    const __m256i threeBytes = _mm256_set1_epi32(0x00FFFFFF), zero = _mm256_setzero_si256();
+    __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i best = _mm256_set1_epi32(INT32_MAX);
+    for (int i = 0; i < 256; i += 8) {
+        const __m256i e =
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette + 4 * i)), threeBytes);
+        const __m256i low = _mm256_sub_epi16(_mm256_unpacklo_epi8(e, zero), colour);  // entries 0, 1 | 4, 5
+        const __m256i high = _mm256_sub_epi16(_mm256_unpackhi_epi8(e, zero), colour); // entries 2, 3 | 6, 7
+        const __m256i d = _mm256_hadd_epi32(_mm256_madd_epi16(low, low), _mm256_madd_epi16(high, high));
+        best = _mm256_min_epi32(best, _mm256_or_si256(_mm256_slli_epi32(d, 8), index));
+        index = _mm256_add_epi32(index, _mm256_set1_epi32(8));
+    }
+    alignas(32) uint32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), best);
+    return answerOfRank(*std::min_element(lanes, lanes + 8));
+}
+#endif
+
+// The same answer as plainSearch, with vector instructions where there are some.
+int nearestEntry(const uint8_t* palette, long red, long green, long blue)
+{
+#ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::avx2))
+        return searchAVX2(palette, int(red), int(green), int(blue));
+    if (vectorsAtLeast(VectorLevel::sse2))
+        return searchSSE2(palette, int(red), int(green), int(blue));
+#endif
+    return plainSearch(palette, red, green, blue);
+}
 
 void releaseBoxes(CMAPBox* box)
 {
@@ -278,19 +374,7 @@ int ZTCSpaceConverter::getColorIndex(long red, long green, long blue, uint8_t* p
         return colourCells[key];
     if (!palette)
         return 0;
-    long best = searchLimit;
-    int result = 0;
-    for (int i = 0; i < 256; ++i) {
-        const uint8_t* e = palette + 4 * i;
-        const long db = long(e[2]) - blue, dg = long(e[1]) - green, dr = long(e[0]) - red;
-        const long d = db * db + dg * dg + dr * dr;
-        if (d < best) {
-            best = d;
-            result = i;
-        }
-        if (d == 0)
-            break;
-    }
+    const int result = nearestEntry(palette, red, green, blue);
     if (cacheValid) {
         cacheValid[key] = 1;
         colourCells[key] = uint8_t(result);

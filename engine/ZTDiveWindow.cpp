@@ -37,9 +37,15 @@ enum Text {
 };
 
 // A button that is nothing but its picture, drawn 1:1 (a push button would add its own bevel).
+// It is clicked with the mouse only: with the keyboard focus it would act on Space, and the
+// player's keys are P and S alone.
 class PixmapButton : public QAbstractButton {
 public:
-    explicit PixmapButton(QWidget* parent) : QAbstractButton(parent) { setFixedSize(20, 19); }
+    explicit PixmapButton(QWidget* parent) : QAbstractButton(parent)
+    {
+        setFixedSize(20, 19);
+        setFocusPolicy(Qt::NoFocus);
+    }
     void setFace(const QPixmap& picture, const QString& name)
     {
         face = picture;
@@ -226,6 +232,8 @@ void ZTDiveWindow::buildLayout()
     connect(stopButton, &QAbstractButton::clicked, this, &ZTDiveWindow::diveTBStop);
     slider = new QSlider(Qt::Horizontal, this);
     slider->setRange(0, 50);
+    // Held with the mouse only; the arrow keys belong to no one in the player.
+    slider->setFocusPolicy(Qt::NoFocus);
     connect(slider, &QSlider::sliderPressed, this, &ZTDiveWindow::slotSliderPressed);
     connect(slider, &QSlider::sliderReleased, this, &ZTDiveWindow::slotSliderReleased);
     buttons->addWidget(playButton, 0, Qt::AlignCenter);

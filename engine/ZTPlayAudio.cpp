@@ -269,6 +269,10 @@ void ZTPlayAudio::playInChild(pid_t parent)
     const uint32_t s = projectData->bitsPerSample / 8 * projectData->channels;
     uint32_t avg = projectData->frameCount ? totalSoundBytes / projectData->frameCount : 0;
     avg = std::min(avg, projectData->maxAudioChunk);
+    // Slices start on whole sample frames: one that began inside a 16-bit sample would shift
+    // every sample after it, and the conversions would then take low bytes for high ones.
+    if (s > 1)
+        avg -= avg % s;
     decodeCursor = playCursor;
     decodeFrameNumber = startFrame;
     chunkSize = 0;

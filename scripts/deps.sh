@@ -49,3 +49,8 @@ ZOETRA_TEST_PACKAGES=(
     giflib-tools libgif-dev imagemagick gifsicle python3 python3-pil file procps xdotool
     libswscale-dev ccache
 )
+
+# What the benchmarks need on top of the tests: the peers that only they use (scripts/bench).
+ZOETRA_BENCH_PACKAGES=(
+    libmagick++-dev libimagequant-dev
+)

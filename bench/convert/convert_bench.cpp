@@ -1,9 +1,11 @@
-// Conversion speed against memcpy of the same output bytes and against libswscale doing the
-// same conversion, and palette reduction against ImageMagick, all measured in the same run:
+// Conversion, scaling and palette reduction against their peers, measured in the same run:
 // rounds of ours and the peers in turn, each reported as its median with the fastest and
-// slowest round, and ratios taken between medians.
+// slowest round, ratios taken between medians. Every pair of formats and every mode the
+// converter offers is timed, and its output checked against the plain per-pixel loops.
+// Peers: libswscale for conversion and scaling (it samples differently, so its pixels are not
+// compared), memcpy of the same output bytes, and for palettes Magick++ and libimagequant.
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +15,10 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "BenchStats.h"
+#include "PixelReference.h"
 #include "ZTCSpaceConverter.h"
 
 #ifdef ZOETRA_HAVE_SWSCALE
@@ -26,13 +27,19 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 #endif
-
-extern char** environ;
+#ifdef ZOETRA_HAVE_MAGICKXX
+#include <Magick++.h>
+#endif
+#ifdef ZOETRA_HAVE_IMAGEQUANT
+#include <libimagequant.h>
+#endif
 
 namespace {
 
 constexpr int kRounds = 15;
 constexpr double kRoundSeconds = 0.02;
+
+std::string fourcc(uint32_t code) { return std::string(reinterpret_cast<const char*>(&code), 4); }
 
 // Microseconds per call, one summary per task, the tasks timed in turn round after round.
 std::vector<benchstats::Summary> compareMicros(int rounds, const std::vector<std::function<void()>>& works)
@@ -56,256 +63,367 @@ ProjectData project(uint32_t format, uint16_t width, uint16_t height)
     return pd;
 }
 
-// Smooth gradients with noise, the colour spread of a photograph.
-void photoLike(const DisplayData& picture, uint32_t width, uint32_t height)
+// Smooth gradients with noise, the colour spread of a photograph, as BGR3.
+std::vector<uint8_t> photoLike(uint32_t width, uint32_t height)
 {
+    std::vector<uint8_t> out(size_t(width) * height * 3);
     std::mt19937 random(7);
     std::uniform_int_distribution<int> noise(-10, 10);
     auto clamp = [](int v) { return uint8_t(std::clamp(v, 0, 255)); };
-    for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* p = picture.pixels + size_t(y) * picture.bytesPerLine;
+    uint8_t* p = out.data();
+    for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x, p += 3) {
             const double fx = double(x) / width, fy = double(y) / height;
             p[2] = clamp(int(255 * fx * (1 - 0.5 * fy)) + noise(random));
             p[1] = clamp(int(255 * fy * (0.5 + 0.5 * fx)) + noise(random));
             p[0] = clamp(int(128 + 100 * (fx - fy)) + noise(random));
         }
-    }
+    return out;
 }
 
-void fillIndices(const DisplayData& picture, ProjectData& pd)
+// A source picture of the format: the photo for direct colours, random words and indices
+// otherwise, random planes for YUV9.
+void fillSource(const DisplayData& s, ProjectData& sp)
 {
+    std::mt19937 random(11);
     for (int i = 0; i < 256; ++i)
-        pd.palette[i] = PaletteEntry{uint8_t(i), uint8_t(255 - i), uint8_t(i * 3), 0};
-    for (size_t i = 0; i < size_t(picture.bytesPerLine) * picture.height; ++i)
-        picture.pixels[i] = uint8_t(i * 31 + (i >> 9));
+        sp.palette[i] = PaletteEntry{uint8_t(i), uint8_t(255 - i), uint8_t(i * 3), 0};
+    const size_t bytes = size_t(s.bytesPerLine) * s.height;
+    if (sp.colorSpace == FOURCC_BGR3 || sp.colorSpace == FOURCC_BGRA) {
+        const std::vector<uint8_t> photo = photoLike(s.width, s.height);
+        const int bpp = sp.colorSpace == FOURCC_BGR3 ? 3 : 4;
+        for (uint32_t y = 0; y < s.height; ++y)
+            for (uint32_t x = 0; x < s.width; ++x) {
+                uint8_t* p = s.pixels + size_t(y) * s.bytesPerLine + size_t(x) * bpp;
+                std::memcpy(p, photo.data() + (size_t(y) * s.width + x) * 3, 3);
+                if (bpp == 4)
+                    p[3] = uint8_t(random());
+            }
+        return;
+    }
+    for (size_t i = 0; i < bytes; ++i)
+        s.pixels[i] = uint8_t(random());
 }
 
 #ifdef ZOETRA_HAVE_SWSCALE
-// The same conversion through libswscale, into a buffer of its own.
+AVPixelFormat swsFormat(uint32_t code)
+{
+    switch (code) {
+    case FOURCC_LUT8:
+        return AV_PIX_FMT_PAL8;
+    case FOURCC_R555:
+        return AV_PIX_FMT_RGB555LE;
+    case FOURCC_R565:
+        return AV_PIX_FMT_RGB565LE;
+    case FOURCC_BGR3:
+        return AV_PIX_FMT_BGR24;
+    case FOURCC_BGRA:
+        return AV_PIX_FMT_BGRA;
+    case FOURCC_YUV9:
+        return AV_PIX_FMT_YUV410P;
+    }
+    return AV_PIX_FMT_NONE;
+}
+
+// The same conversion through libswscale, from the converter's source into a buffer of its own.
 class SwsPeer {
 public:
-    SwsPeer(const ZTCSpaceConverter& c, const ProjectData& source, AVPixelFormat from, AVPixelFormat to, int flags)
-        : sourceBytesPerLine(int(c.sourcePicture.bytesPerLine)), sourceHeight(int(source.height)),
-          destBytesPerLine(int(c.destPicture.bytesPerLine))
+    SwsPeer(const ZTCSpaceConverter& c, const ProjectData& source, uint32_t from, uint32_t to, bool bilinear)
+        : width(int(c.sourcePicture.width)), height(int(c.sourcePicture.height))
     {
-        src = c.sourcePicture.pixels;
+        const AVPixelFormat in = swsFormat(from), out = swsFormat(to);
+        if (!sws_isSupportedInput(in) || !sws_isSupportedOutput(out))
+            return;
         dest.resize(size_t(c.destPicture.bytesPerLine) * c.destPicture.height);
-        context = sws_getContext(source.width, source.height, from, int(c.destPicture.width), int(c.destPicture.height),
-                                 to, flags, nullptr, nullptr, nullptr);
-        if (from == AV_PIX_FMT_PAL8) {
+        outStrides[0] = int(c.destPicture.bytesPerLine);
+        outPlanes[0] = dest.data();
+        const uint8_t* src = c.sourcePicture.pixels;
+        planes[0] = src;
+        strides[0] = int(c.sourcePicture.bytesPerLine);
+        if (from == FOURCC_LUT8) {
             // libswscale reads a palette picture's colours from its second plane, as 32-bit words.
             palette.resize(256);
             for (int i = 0; i < 256; ++i) {
                 const PaletteEntry& e = source.palette[i];
                 palette[size_t(i)] = 0xff000000u | uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue;
             }
+            planes[1] = reinterpret_cast<const uint8_t*>(palette.data());
+        } else if (from == FOURCC_YUV9) {
+            // Our planes are Y, V, U; its are Y, U, V.
+            const size_t luma = size_t(width) * height;
+            strides[0] = width;
+            planes[1] = src + luma + luma / 16;
+            planes[2] = src + luma;
+            strides[1] = strides[2] = width / 4;
         }
+        context = sws_getContext(width, height, in, int(c.destPicture.width), int(c.destPicture.height), out,
+                                 bilinear ? SWS_BILINEAR : SWS_POINT, nullptr, nullptr, nullptr);
     }
     ~SwsPeer() { sws_freeContext(context); }
     bool usable() const { return context != nullptr; }
-    void run()
-    {
-        const uint8_t* planes[4] = {src, reinterpret_cast<const uint8_t*>(palette.data()), nullptr, nullptr};
-        const int strides[4] = {sourceBytesPerLine, 0, 0, 0};
-        uint8_t* out[4] = {dest.data(), nullptr, nullptr, nullptr};
-        const int outStrides[4] = {destBytesPerLine, 0, 0, 0};
-        sws_scale(context, planes, strides, 0, sourceHeight, out, outStrides);
-    }
+    void run() { sws_scale(context, planes, strides, 0, height, outPlanes, outStrides); }
 
 private:
     SwsContext* context = nullptr;
-    const uint8_t* src = nullptr;
+    int width, height;
+    const uint8_t* planes[4] = {};
+    int strides[4] = {};
+    uint8_t* outPlanes[4] = {};
+    int outStrides[4] = {};
     std::vector<uint32_t> palette;
     std::vector<uint8_t> dest;
-    int sourceBytesPerLine, sourceHeight, destBytesPerLine;
 };
 #endif
 
-struct Row {
+struct Case {
     std::string name;
-    benchstats::Summary converter, copy, swscale;
-    bool hasSwscale = false;
+    uint32_t from, to;
+    uint16_t sw, sh, dw, dh;
+    int scaleType; // 0 nearest, 1 bilinear, 2 centred
+    int diffusion;
+    double goal; // wanted libswscale / ours; 0: no goal
 };
 
-std::vector<Row> rows;
+bool allEqual = true;
+int belowGoal = 0;
 
-// Times convertFrame against a memcpy of as many bytes as the destination holds and, where
-// given, libswscale's conversion of the same picture.
-void compare(const std::string& name, ZTCSpaceConverter& converter, const ProjectData& source, int swsFrom = -1,
-             int swsTo = -1, int swsFlags = 0)
+void runCase(const Case& k)
 {
-    const size_t bytes = size_t(converter.destPicture.bytesPerLine) * converter.destPicture.height;
-    std::vector<uint8_t> from(bytes, 1);
+    ProjectData sp = project(k.from, k.sw, k.sh), dp = project(k.to, k.dw, k.dh);
+    ZTCSpaceConverter c;
+    if (c.setupConverter(&sp, &dp, k.diffusion, k.scaleType, nullptr) != 0) {
+        std::printf("%-44s set-up refused\n", k.name.c_str());
+        allEqual = false;
+        return;
+    }
+    fillSource(c.sourcePicture, sp);
+    if (k.to == FOURCC_LUT8) {
+        c.addDisplayToLUT(k.from, &c.sourcePicture);
+        c.createDestColourTable();
+    }
+
+    // Our pixels against the plain loops, from the same destination contents.
+    const size_t destBytes = size_t(c.destPicture.bytesPerLine) * c.destPicture.height;
+    std::memset(c.destPicture.pixels, 0xEE, destBytes);
+    pixelref::Frame f;
+    f.from = k.from;
+    f.to = k.to;
+    f.source = c.sourcePicture;
+    f.dest = c.destPicture;
+    f.sourcePalette = sp.palette;
+    f.destPalette = dp.palette;
+    f.scale = pixelref::Scale(k.scaleType);
+    f.diffusion = k.diffusion == 1 && k.to == FOURCC_LUT8;
+    f.diffusionWidth = dp.width;
+    const std::vector<uint8_t> want = pixelref::convertFrame(f);
+    c.convertFrame();
+    const bool equal = std::memcmp(want.data(), c.destPicture.pixels, destBytes) == 0;
+    allEqual = allEqual && equal;
+
+    std::vector<uint8_t> from(destBytes, 1);
     std::vector<std::function<void()>> works = {
-        [&] { converter.convertFrame(); },
+        [&] { c.convertFrame(); },
         [&] {
-            std::memcpy(converter.destPicture.pixels, from.data(), bytes);
+            std::memcpy(c.destPicture.pixels, from.data(), destBytes);
             asm volatile("" ::: "memory");
         },
     };
+    std::string peerNote = "no libswscale";
 #ifdef ZOETRA_HAVE_SWSCALE
     std::unique_ptr<SwsPeer> peer;
-    if (swsFrom >= 0) {
-        peer = std::make_unique<SwsPeer>(converter, source, AVPixelFormat(swsFrom), AVPixelFormat(swsTo), swsFlags);
+    peerNote = "libswscale has no such conversion";
+    if (k.scaleType != 2 && !k.diffusion) {
+        peer = std::make_unique<SwsPeer>(c, sp, k.from, k.to, k.scaleType == 1);
         if (peer->usable())
             works.push_back([&] { peer->run(); });
     }
-#else
-    (void)source, (void)swsFrom, (void)swsTo, (void)swsFlags;
 #endif
     const auto s = compareMicros(kRounds, works);
-    Row row{name, s[0], s[1], {}, s.size() > 2};
-    if (row.hasSwscale)
-        row.swscale = s[2];
-    rows.push_back(row);
+    std::string sws = "-", ratio = "-", verdict = peerNote;
+    if (s.size() > 2) {
+        char r[32];
+        const double x = s[2].median / s[0].median;
+        std::snprintf(r, sizeof r, "%.2f", x);
+        sws = benchstats::describe(s[2]);
+        ratio = r;
+        if (k.goal > 0) {
+            const bool met = x >= k.goal;
+            belowGoal += !met;
+            std::snprintf(r, sizeof r, "%s >= %.1fx", met ? "PASS" : "BELOW", k.goal);
+            verdict = r;
+        } else {
+            verdict = "no goal";
+        }
+    }
+    std::printf("%-44s %22s %22s %22s %6.2f %6s  %-6s %s\n", k.name.c_str(), benchstats::describe(s[0]).c_str(),
+                benchstats::describe(s[1]).c_str(), sws.c_str(), s[1].median / s[0].median, ratio.c_str(),
+                equal ? "equal" : "DIFFER", verdict.c_str());
 }
 
-#ifdef ZOETRA_HAVE_SWSCALE
-constexpr int kPal8 = AV_PIX_FMT_PAL8, kBgr24 = AV_PIX_FMT_BGR24, kBgra = AV_PIX_FMT_BGRA, kRgb565 = AV_PIX_FMT_RGB565LE;
-constexpr int kPoint = SWS_POINT, kBilinear = SWS_BILINEAR;
-#else
-constexpr int kPal8 = -1, kBgr24 = -1, kBgra = -1, kRgb565 = -1, kPoint = 0, kBilinear = 0;
-#endif
+// ---- palettes: a photo to 256 colours with error diffusion
 
-int runCommand(const std::vector<std::string>& args)
+double psnr(const std::vector<uint8_t>& rgb, const std::vector<uint8_t>& original)
 {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    double sum = 0;
+    for (size_t i = 0; i < rgb.size(); ++i) {
+        const double d = double(rgb[i]) - double(original[i]);
+        sum += d * d;
+    }
+    const double mse = sum / double(rgb.size());
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
-} // namespace
-
-int main()
+void paletteComparison()
 {
-#ifdef ZOETRA_HAVE_SWSCALE
-    av_log_set_level(AV_LOG_ERROR); // its notes on unimplemented refinements are not results
-#endif
-    // ---- direct conversions of one 640 x 480 frame
-    {
-        ProjectData sp = project(FOURCC_LUT8, 640, 480), dp = project(FOURCC_BGRA, 640, 480);
-        ZTCSpaceConverter c;
-        c.setupConverter(&sp, &dp, 0, 0, nullptr);
-        fillIndices(c.sourcePicture, sp);
-        compare("640x480 LUT8->BGRA", c, sp, kPal8, kBgra, kPoint);
-    }
-    {
-        ProjectData sp = project(FOURCC_BGR3, 640, 480), dp = project(FOURCC_R565, 640, 480);
-        ZTCSpaceConverter c;
-        c.setupConverter(&sp, &dp, 0, 0, nullptr);
-        photoLike(c.sourcePicture, 640, 480);
-        compare("640x480 BGR3->R565", c, sp, kBgr24, kRgb565, kPoint);
-    }
-    {
-        ProjectData sp = project(FOURCC_BGR3, 640, 480), dp = project(FOURCC_BGRA, 640, 480);
-        ZTCSpaceConverter c;
-        c.setupConverter(&sp, &dp, 0, 0, nullptr);
-        photoLike(c.sourcePicture, 640, 480);
-        compare("640x480 BGR3->BGRA", c, sp, kBgr24, kBgra, kPoint);
-    }
-    for (int diffusion : {0, 1}) {
-        ProjectData sp = project(FOURCC_BGR3, 640, 480), dp = project(FOURCC_LUT8, 640, 480);
-        ZTCSpaceConverter c;
-        c.setupConverter(&sp, &dp, diffusion, 0, nullptr);
-        photoLike(c.sourcePicture, 640, 480);
-        c.addDisplayToLUT(FOURCC_BGR3, &c.sourcePicture);
-        c.createDestColourTable();
-        compare(diffusion ? "640x480 BGR3->LUT8 diffused" : "640x480 BGR3->LUT8", c, sp);
-    }
-    // ---- scaling 320 x 200 to 1024 x 768
-    for (int scaleType : {0, 1}) {
-        ProjectData sp = project(FOURCC_LUT8, 320, 200), dp = project(FOURCC_BGRA, 1024, 768);
-        ZTCSpaceConverter c;
-        c.setupConverter(&sp, &dp, 0, scaleType, nullptr);
-        fillIndices(c.sourcePicture, sp);
-        compare(scaleType ? "320x200->1024x768 bilinear LUT8->BGRA" : "320x200->1024x768 nearest LUT8->BGRA", c, sp,
-                kPal8, kBgra, scaleType ? kBilinear : kPoint);
+    constexpr uint16_t W = 640, H = 480;
+    const std::vector<uint8_t> bgr = photoLike(W, H);
+    std::vector<uint8_t> rgb(bgr.size()), rgba(size_t(W) * H * 4);
+    for (size_t i = 0, j = 0; i < bgr.size(); i += 3, j += 4) {
+        rgb[i] = bgr[i + 2], rgb[i + 1] = bgr[i + 1], rgb[i + 2] = bgr[i];
+        rgba[j] = bgr[i + 2], rgba[j + 1] = bgr[i + 1], rgba[j + 2] = bgr[i], rgba[j + 3] = 255;
     }
 
-    std::printf("microseconds per frame: median (fastest-slowest) of %d interleaved rounds\n", kRounds);
-    std::printf("%-40s %22s %22s %22s %9s %9s\n", "conversion", "converter", "memcpy", "libswscale", "memcpy/c",
-                "sws/c");
-    for (const Row& r : rows) {
-        const std::string sws = r.hasSwscale ? benchstats::describe(r.swscale) : "-";
-        char swsRatio[16] = "-";
-        if (r.hasSwscale)
-            std::snprintf(swsRatio, sizeof swsRatio, "%.2f", r.swscale.median / r.converter.median);
-        std::printf("%-40s %22s %22s %22s %9.2f %9s\n", r.name.c_str(), benchstats::describe(r.converter).c_str(),
-                    benchstats::describe(r.copy).c_str(), sws.c_str(), r.copy.median / r.converter.median, swsRatio);
-    }
-    std::printf("ratios are of medians; above 1 means the converter is faster\n");
-
-    // ---- palette building and mapping against ImageMagick
-    ProjectData sp = project(FOURCC_BGR3, 640, 480), dp = project(FOURCC_LUT8, 640, 480);
-    std::vector<uint8_t> photo;
-    {
-        ZTCSpaceConverter c;
-        c.setupConverter(&sp, &dp, 0, 0, nullptr);
-        photoLike(c.sourcePicture, 640, 480);
-        photo.assign(c.sourcePicture.pixels, c.sourcePicture.pixels + size_t(c.sourcePicture.bytesPerLine) * 480);
-    }
+    ProjectData sp = project(FOURCC_BGR3, W, H), dp = project(FOURCC_LUT8, W, H);
     uint32_t cells = 0;
+    std::vector<uint8_t> ours(rgb.size());
+    // What a save does for a frame: set up, mark the colours, build the palette, diffuse and map.
     const auto paletteRun = [&] {
         ZTCSpaceConverter c;
         c.setupConverter(&sp, &dp, 1, 0, nullptr);
-        std::memcpy(c.sourcePicture.pixels, photo.data(), photo.size());
+        std::memcpy(c.sourcePicture.pixels, bgr.data(), bgr.size());
         c.addDisplayToLUT(FOURCC_BGR3, &c.sourcePicture);
         cells = c.cellCount;
         c.createDestColourTable();
         c.convertFrame();
-    };
-
-    char dir[] = "/tmp/zoetra-convert-bench-XXXXXX";
-    if (!mkdtemp(dir)) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::string ppm = std::string(dir) + "/in.ppm";
-    const std::string gif = std::string(dir) + "/out.gif";
-    const std::string copy = std::string(dir) + "/copy.ppm";
-    if (FILE* f = std::fopen(ppm.c_str(), "wb")) {
-        std::fprintf(f, "P6\n640 480\n255\n");
-        for (size_t i = 0; i < photo.size(); i += 3) {
-            const uint8_t rgb[3] = {photo[i + 2], photo[i + 1], photo[i]};
-            std::fwrite(rgb, 1, 3, f);
+        for (size_t i = 0; i < size_t(W) * H; ++i) {
+            const PaletteEntry& e = dp.palette[c.destPicture.pixels[i]];
+            ours[3 * i] = e.red, ours[3 * i + 1] = e.green, ours[3 * i + 2] = e.blue;
         }
-        std::fclose(f);
-    }
-    const std::string magick = "/usr/bin/convert-im6.q16";
-    int status = 0;
-    constexpr int kPaletteRounds = 9;
-    const auto timed = [](const std::function<void()>& work) {
-        return [work] { return benchstats::secondsPerCall(1, work) * 1e6; };
     };
-    const auto p = benchstats::interleave(
-        kPaletteRounds,
-        {timed(paletteRun),
-         timed([&] { status |= runCommand({magick, ppm, "-dither", "FloydSteinberg", "-colors", "256", gif}); }),
-         // What the same program needs to read and write a picture without reducing it.
-         timed([&] { status |= runCommand({magick, ppm, copy}); })});
-    const benchstats::Summary& ours = p[0];
-    const benchstats::Summary& theirs = p[1];
-    const benchstats::Summary& baseline = p[2];
-    std::remove(ppm.c_str());
-    std::remove(gif.c_str());
-    std::remove(copy.c_str());
-    rmdir(dir);
+    std::vector<std::function<double()>> tasks;
+    std::vector<std::string> names;
+    std::vector<std::vector<uint8_t>*> outputs;
+    const auto timed = [](const std::function<void()>& work) {
+        work();
+        return [work] { return benchstats::secondsPerCall(1, work) * 1e3; };
+    };
+    tasks.push_back(timed(paletteRun));
+    names.push_back("converter (mark, median cut, diffuse, map)");
+    outputs.push_back(&ours);
 
-    std::printf("\npalette of a 640x480 photo-like frame (%u colour cells) to 256 colours with error diffusion\n", cells);
-    std::printf("microseconds: median (fastest-slowest) of %d interleaved rounds\n", kPaletteRounds);
-    std::printf("  converter (mark, median cut, diffuse, map):           %s\n", benchstats::describe(ours).c_str());
-    std::printf("  ImageMagick -dither FloydSteinberg -colors 256 to GIF: %s%s\n", benchstats::describe(theirs).c_str(),
-                status ? "  (a command failed)" : "");
-    std::printf("  ImageMagick PPM to PPM without reduction:             %s\n", benchstats::describe(baseline).c_str());
-    std::printf("  ImageMagick / converter (medians): %.1f; without its start-up and file work: %.1f\n",
-                theirs.median / ours.median, (theirs.median - baseline.median) / ours.median);
-    return 0;
+#ifdef ZOETRA_HAVE_MAGICKXX
+    Magick::InitializeMagick(nullptr);
+    std::vector<uint8_t> magick(rgb.size());
+    tasks.push_back(timed([&] {
+        Magick::Image image(W, H, "RGB", Magick::CharPixel, rgb.data());
+        image.quantizeColors(256);
+        image.quantizeDither(true); // its default dither method
+        image.quantize();
+        image.write(0, 0, W, H, "RGB", Magick::CharPixel, magick.data());
+    }));
+    names.push_back("Magick++ quantize, 256 colours, default dither");
+    outputs.push_back(&magick);
+#endif
+#ifdef ZOETRA_HAVE_IMAGEQUANT
+    std::vector<uint8_t> quant(rgb.size());
+    std::vector<uint8_t> indices(size_t(W) * H);
+    tasks.push_back(timed([&] {
+        liq_attr* attr = liq_attr_create();
+        liq_set_speed(attr, 10);
+        liq_set_max_colors(attr, 256);
+        liq_image* image = liq_image_create_rgba(attr, rgba.data(), W, H, 0);
+        liq_result* result = nullptr;
+        if (liq_image_quantize(image, attr, &result) == LIQ_OK) {
+            liq_set_dithering_level(result, 1.0f);
+            liq_write_remapped_image(result, image, indices.data(), indices.size());
+            const liq_palette* palette = liq_get_palette(result);
+            for (size_t i = 0; i < indices.size(); ++i) {
+                const liq_color& e = palette->entries[indices[i]];
+                quant[3 * i] = e.r, quant[3 * i + 1] = e.g, quant[3 * i + 2] = e.b;
+            }
+            liq_result_destroy(result);
+        }
+        liq_image_destroy(image);
+        liq_attr_destroy(attr);
+    }));
+    names.push_back("libimagequant, speed 10, full dithering");
+    outputs.push_back(&quant);
+#endif
+
+    constexpr int kPaletteRounds = 11;
+    const auto s = benchstats::interleave(kPaletteRounds, tasks);
+    std::printf("\npalette of a %ux%u photo-like frame (%u colour cells) to 256 colours with error diffusion\n", W, H,
+                cells);
+    std::printf("milliseconds: median (fastest-slowest) of %d interleaved rounds; PSNR against the original;\n"
+                "peers on OMP_NUM_THREADS=%s thread(s)\n",
+                kPaletteRounds, std::getenv("OMP_NUM_THREADS"));
+    for (size_t i = 0; i < s.size(); ++i)
+        std::printf("  %-48s %26s  PSNR %5.2f dB  %6.1fx ours\n", names[i].c_str(),
+                    benchstats::describe(s[i], 1, "%.2f").c_str(), psnr(*outputs[i], rgb), s[i].median / s[0].median);
+#ifndef ZOETRA_HAVE_MAGICKXX
+    std::printf("  Magick++: peer not built (install libmagick++-dev)\n");
+#else
+    std::printf("  (Magick++'s dithering allocates and faults in a colour cache of about 128 MB on every call;\n"
+                "   most of its time is that, not the reduction itself)\n");
+#endif
+#ifdef ZOETRA_HAVE_IMAGEQUANT
+    const double x = s.back().median / s[0].median;
+    belowGoal += x < 15.0;
+    std::printf("palette goal: libimagequant / converter %.1fx: %s >= 15.0x\n", x, x >= 15.0 ? "PASS" : "BELOW");
+#else
+    std::printf("  libimagequant: peer not built (install libimagequant-dev); no palette goal judged\n");
+#endif
+}
+
+} // namespace
+
+int main(int, char** argv)
+{
+    // Magick++ and libimagequant spread their work over OpenMP threads, which read this when
+    // they load; ours is one thread, so the peers get one too (and no spinning threads left
+    // over to slow the next task of a round).
+    if (!std::getenv("OMP_NUM_THREADS")) {
+        setenv("OMP_NUM_THREADS", "1", 1);
+        setenv("OMP_WAIT_POLICY", "passive", 1);
+        execv("/proc/self/exe", argv);
+    }
+#ifdef ZOETRA_HAVE_SWSCALE
+    av_log_set_level(AV_LOG_ERROR); // its notes on unimplemented refinements are not results
+#endif
+    std::vector<Case> cases;
+    for (const pixelref::Pair& p : pixelref::supportedPairs)
+        cases.push_back({"640x480 " + fourcc(p.from) + "->" + fourcc(p.to), p.from, p.to, 640, 480, 640, 480, 0, 0, 1.0});
+    cases.push_back({"640x480 BGR3->LUT8 diffused", FOURCC_BGR3, FOURCC_LUT8, 640, 480, 640, 480, 0, 1, 0});
+    cases.push_back({"640x480 YUV9->LUT8 diffused", FOURCC_YUV9, FOURCC_LUT8, 640, 480, 640, 480, 0, 1, 0});
+    struct Scaled {
+        uint16_t dw, dh;
+        int type;
+        double goal;
+    };
+    for (const Scaled& s : {Scaled{1024, 768, 0, 1.0}, Scaled{1024, 768, 1, 2.5}, Scaled{640, 400, 0, 1.0},
+                            Scaled{640, 400, 1, 1.0}, Scaled{1024, 768, 2, 0}}) {
+        const char* mode = s.type == 0 ? "nearest" : s.type == 1 ? "bilinear" : "centred";
+        for (uint32_t to : {FOURCC_BGRA, FOURCC_R565}) {
+            const std::string name = "320x200->" + std::to_string(s.dw) + "x" + std::to_string(s.dh) + " " + mode +
+                                     " LUT8->" + fourcc(to);
+            cases.push_back({name, FOURCC_LUT8, to, 320, 200, s.dw, s.dh, s.type, 0, s.goal});
+        }
+    }
+    cases.push_back({"320x200->640x400 bilinear BGR3->BGR3", FOURCC_BGR3, FOURCC_BGR3, 320, 200, 640, 400, 1, 0, 1.0});
+    cases.push_back({"320x200->640x400 bilinear BGR3->LUT8", FOURCC_BGR3, FOURCC_LUT8, 320, 200, 640, 400, 1, 0, 0});
+
+    std::printf("microseconds per frame: median (fastest-slowest) of %d interleaved rounds; ratios of medians,\n"
+                "above 1 the converter is faster; pixels: ours against the plain per-pixel loops\n",
+                kRounds);
+    std::printf("%-44s %22s %22s %22s %6s %6s  %-6s %s\n", "conversion", "converter", "memcpy", "libswscale", "cpy/c",
+                "sws/c", "pixels", "goal");
+    for (const Case& k : cases)
+        runCase(k);
+
+    paletteComparison();
+
+    std::printf("\n%s; %d measurement(s) below their goal\n",
+                allEqual ? "every output equals the plain loops" : "SOME OUTPUT DIFFERS FROM THE PLAIN LOOPS",
+                belowGoal);
+    return allEqual ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // The Frames menu on long projects, through the real main window (offscreen): select all,
 // invert, sort by name, sort by size and remove every second frame, at 5,000 and 50,000 frames.
-// Each command must grow no faster than n log n: the 50k run at most 13 times the 5k run, and
+// Each command must grow no faster than n log n: the 50k run at most 11 times the 5k run, and
 // sorting 50k frames by name takes under a second.
 //
 // The peers, timed in the same rounds on the same frames: the list's own select-all and
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "BenchStats.h"
+#include "platform/HeapPolicy.h"
 #include "Frame.h"
 #include "Project.h"
 #include "TestInstallRoot.h"
@@ -32,6 +33,9 @@
 namespace {
 
 using benchstats::timed;
+
+// Ten times the frames may take at most this many times as long, command by command.
+constexpr double kGoal = 11;
 
 enum Command { Select, Invert, SortName, SortSize, RemoveHalf, kCommands };
 const char* const kNames[kCommands] = {"select all", "invert", "sort by name", "sort by size", "remove half"};
@@ -134,6 +138,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program keeps freed heap for its next project from start-up; so does this run.
+    zt::platform::keepFreedHeap();
     QApplication app(argc, argv);
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
@@ -147,7 +153,7 @@ int main(int argc, char** argv)
         run(dir.path(), size);
 
     // Both lengths in turn, round after round, so a busy moment of the machine falls on both.
-    constexpr int kRounds = 7;
+    constexpr int kRounds = 11;
     std::vector<double> ours[2][kCommands], peer[2][kCommands];
     for (int round = 0; round < kRounds; ++round)
         for (int s = 0; s < 2; ++s) {
@@ -168,8 +174,8 @@ int main(int argc, char** argv)
                     benchstats::describe(b).c_str(), ratio,
                     benchstats::describe(benchstats::summarize(peer[0][c])).c_str(),
                     benchstats::describe(benchstats::summarize(peer[1][c])).c_str());
-        if (ratio > 13) {
-            std::printf("FAIL: %s at 50k takes %.2f times 5k (at most 13)\n", kNames[c], ratio);
+        if (ratio > kGoal) {
+            std::printf("FAIL: %s at 50k takes %.2f times 5k (at most %.0f)\n", kNames[c], ratio, kGoal);
             ok = false;
         }
     }
@@ -177,6 +183,7 @@ int main(int argc, char** argv)
     std::printf("%s: sorting 50k frames by name takes %.0f ms (median; under 1000)\n", sortName < 1000 ? "PASS" : "FAIL",
                 sortName);
     ok = ok && sortName < 1000;
-    std::printf("%s\n", ok ? "PASS: every command grows at most 13 times from 5k to 50k" : "FAIL");
+    std::printf("%s: every command grows at most %.0f times from 5k to 50k, sorting by name under 1 s\n",
+                ok ? "PASS" : "FAIL", kGoal);
     return ok ? 0 : 1;
 }

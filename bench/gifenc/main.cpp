@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 
 #include "BenchStats.h"
 #include "SaverDriver.h"
+#include "ZTCSpaceConverter.h"
 
 using namespace zt::saverdrive;
 
@@ -99,6 +101,37 @@ Indices dlLike(uint32_t w, uint32_t h)
     return p;
 }
 
+// A photograph as the save loop hands it over: smooth colours with noise, reduced to 256
+// colours with error diffusion by the program's converter.
+Indices ditheredPhoto(uint32_t w, uint32_t h)
+{
+    ProjectData sp{}, dp{};
+    sp.colorSpace = FOURCC_BGR3;
+    dp.colorSpace = FOURCC_LUT8;
+    sp.width = dp.width = uint16_t(w);
+    sp.height = dp.height = uint16_t(h);
+    ZTCSpaceConverter c;
+    Indices p{std::vector<uint8_t>(size_t(w) * h), w, h};
+    if (c.setupConverter(&sp, &dp, 1, 0, nullptr) != 0)
+        return p;
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> noise(-10, 10);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            uint8_t* q = c.sourcePicture.pixels + size_t(y) * c.sourcePicture.bytesPerLine + 3 * size_t(x);
+            const double fx = double(x) / w, fy = double(y) / h;
+            q[2] = uint8_t(std::clamp(int(255 * fx * (1 - 0.5 * fy)) + noise(rng), 0, 255));
+            q[1] = uint8_t(std::clamp(int(255 * fy * (0.5 + 0.5 * fx)) + noise(rng), 0, 255));
+            q[0] = uint8_t(std::clamp(int(128 + 100 * (fx - fy)) + noise(rng), 0, 255));
+        }
+    c.addDisplayToLUT(FOURCC_BGR3, &c.sourcePicture);
+    c.createDestColourTable();
+    c.convertFrame();
+    for (uint32_t y = 0; y < h; ++y)
+        std::memcpy(p.pixels.data() + size_t(y) * w, c.destPicture.pixels + size_t(y) * c.destPicture.bytesPerLine, w);
+    return p;
+}
+
 std::string tempDir()
 {
     const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
@@ -163,9 +196,10 @@ int main(int argc, char** argv)
         const char* name;
         Indices (*make)(uint32_t, uint32_t);
     };
-    const Kind kinds[] = {{"random", randomIndices}, {"gradient+noise", gradientWithNoise},
-                          {"flat blocks", flatBlocks}, {"DL-like", dlLike}};
+    const Kind kinds[] = {{"gradient", gradientWithNoise}, {"random", randomIndices}, {"blocks", flatBlocks},
+                          {"photo", ditheredPhoto}, {"DL-like", dlLike}};
     const uint32_t sizes[][2] = {{320, 200}, {640, 480}, {1920, 1080}};
+    constexpr double kGoal = 1.8; // giflib / ours at 640x480, every kind but DL-like
 
     {
         // Let the processor reach its working clock before anything is timed.
@@ -183,10 +217,12 @@ int main(int argc, char** argv)
         driver.end();
     }
 
-    std::printf("Mpx/s: median (slowest-fastest) of %d interleaved rounds; speed is the ratio of the medians\n", kRounds);
-    std::printf("%-15s %-10s %22s %22s %7s %10s %10s %8s\n", "picture", "size", "ours Mpx/s", "giflib Mpx/s", "speed",
-                "ours bytes", "giflib", "size");
+    std::printf("milliseconds per file: median (fastest-slowest) of %d interleaved rounds; speed = giflib / ours,\n"
+                "a ratio of the medians; files on a memory file system\n", kRounds);
+    std::printf("%-9s %-10s %24s %24s %7s %10s %10s %7s  %s\n", "picture", "size", "ours ms", "giflib ms", "speed",
+                "ours bytes", "giflib", "size", "goal");
     bool allOk = true;
+    int below = 0;
     for (const Kind& kind : kinds)
         for (const auto& size : sizes) {
             const Indices p = kind.make(size[0], size[1]);
@@ -199,19 +235,21 @@ int main(int argc, char** argv)
             const auto t = timePerRun([&] { failures += driver.encode(1, &frame, &display) != 0; },
                                       [&] { failures += !giflibEncode(theirs, p, map); });
             driver.end();
-            const double tOurs = t[0].median, tGiflib = t[1].median;
-            const double px = double(p.width) * p.height / 1e6;
+            const double speed = t[1].median / t[0].median;
             const off_t sOurs = fileSize(ours), sGiflib = fileSize(theirs);
             allOk = allOk && failures == 0;
-            char dims[32];
+            char dims[32], goal[32] = "";
             std::snprintf(dims, sizeof dims, "%ux%u", p.width, p.height);
-            const double mpx = px; // rates in Mpx/s: fastest round first
-            std::printf("%-15s %-10s %22s %22s %6.2fx %10lld %10lld %8.4f\n", kind.name, dims,
-                        benchstats::describe({mpx / t[0].median, mpx / t[0].high, mpx / t[0].low, t[0].rounds}).c_str(),
-                        benchstats::describe({mpx / t[1].median, mpx / t[1].high, mpx / t[1].low, t[1].rounds}).c_str(),
-                        tGiflib / tOurs, (long long)sOurs, (long long)sGiflib, double(sOurs) / double(sGiflib));
+            if (p.width == 640 && std::strcmp(kind.name, "DL-like") != 0) {
+                below += speed < kGoal;
+                std::snprintf(goal, sizeof goal, "%s >= %.1fx", speed >= kGoal ? "PASS" : "BELOW", kGoal);
+            }
+            std::printf("%-9s %-10s %24s %24s %6.2fx %10lld %10lld %7.4f  %s\n", kind.name, dims,
+                        benchstats::describe(t[0], 1e3, "%.3f").c_str(), benchstats::describe(t[1], 1e3, "%.3f").c_str(),
+                        speed, (long long)sOurs, (long long)sGiflib, double(sOurs) / double(sGiflib), goal);
         }
-    std::printf("speed = our throughput / giflib's; size = our bytes / giflib's\n");
+    std::printf("%d measurement(s) below the goal\n", below);
+    std::printf("size = our bytes / giflib's\n");
 
     GifFreeMapObject(map);
     unlink(ours.c_str());

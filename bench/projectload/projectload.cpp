@@ -1,6 +1,7 @@
-// Opening a long animation and decoding it in order, at two lengths. Loading appends every row
-// behind the previous one and decoding walks to the next frame, so five times the frames should
-// cost about five times the time; a walk from frame 1 per row or per frame shows as 25 times.
+// Opening a long animation and decoding it in order, at two lengths. Loading appends every frame
+// behind the previous one and lists their rows at once, and decoding walks to the next frame, so
+// five times the frames should cost about five times the time; a walk from frame 1 per row or
+// per frame shows as 25 times.
 // The peer, measured in the same run, decodes the same frames by following the chain itself.
 #include <QApplication>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "BenchStats.h"
+#include "platform/HeapPolicy.h"
 #include "Frame.h"
 #include "Project.h"
 #include "ProjectTestWindow.h"
@@ -23,6 +25,9 @@ namespace {
 
 using benchstats::Clock;
 using benchstats::since;
+
+// Five times the frames may take at most this many times as long, opening and decoding.
+constexpr double kGoal = 5.5;
 
 struct Figures {
     double open = 0;
@@ -81,16 +86,21 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program keeps freed heap for its next project from start-up; so does this run.
+    zt::platform::keepFreedHeap();
     QApplication app(argc, argv);
     zt::test::TestInstallRoot root;
     root.addModule(zt::test::testPlugin("libldrprojfake.so"));
     QTemporaryDir dir;
 
-    run(dir.path(), 1000); // warm-up: libraries, fonts, caches
+    // Warm-up at both lengths: libraries, fonts, caches, and a heap grown to the larger project
+    // once, as the frame commands' benchmark does.
+    for (int frames : {10000, 50000})
+        run(dir.path(), frames);
 
     // Rounds of both lengths in turn, so a busy moment of the machine falls on both; every
     // figure is the median over the rounds with the fastest and slowest round beside it.
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 11;
     std::vector<double> open[2], decode[2], peer[2], close[2], whole[2];
     for (int round = 0; round < kRounds; ++round)
         for (int size = 0; size < 2; ++size) {
@@ -122,7 +132,8 @@ int main(int argc, char** argv)
     std::printf("decoder / peer (medians): %.2f (10k), %.2f (50k)\n", smallPeer > 0 ? small / smallPeer : 0.0,
                 largePeer > 0 ? large / largePeer : 0.0);
 
-    const bool ok = runRatio > 0 && runRatio <= 6;
-    std::printf("%s: opening and decoding 50k takes %.2f times 10k (medians; at most 6)\n", ok ? "PASS" : "FAIL", runRatio);
+    const bool ok = runRatio > 0 && runRatio <= kGoal;
+    std::printf("%s: opening and decoding 50k takes %.2f times 10k (medians; at most %.1f)\n", ok ? "PASS" : "FAIL",
+                runRatio, kGoal);
     return ok ? 0 : 1;
 }

@@ -2,19 +2,20 @@
 #ifndef ZOETRA_SAVER_TARGET_H
 #define ZOETRA_SAVER_TARGET_H
 
-#include <fcntl.h>
-
 #include <zoetra/plugin_api.h>
 
 #include "plugin_text.h"
+#include "whole_file.h"
 
-// Opens the file the target's `name` field names for writing; -1 when it cannot be opened. A
-// new frame replaces an older file whole. A repeat (no new frame) writes over the file just
-// written and must not empty it first: if that write fails, the frame already saved stays.
-inline int openTargetFile(const ProjectData& target, bool newFrame)
+// Prepares the file the target's `name` field names. It takes the new content only once that
+// is complete, so a failed frame leaves the older file (or none) and never a part of the new
+// one. A new file is for the user only; a link is followed, as the user named the file.
+// With Existing::Keep a file already there stays as it is (a repeat that writes nothing).
+inline bool beginTargetFile(WholeFile& file, const ProjectData& target,
+                            WholeFile::Existing existing = WholeFile::Existing::Replace)
 {
     const auto path = fieldText(target.name);
-    return open(path.data(), O_RDWR | O_CREAT | O_CLOEXEC | (newFrame ? O_TRUNC : 0), 0600);
+    return file.begin(path.data(), 0600, WholeFile::Links::Follow, existing);
 }
 
 #endif

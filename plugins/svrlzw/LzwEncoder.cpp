@@ -7,8 +7,8 @@ namespace svrlzw {
 
 void LzwCodeTable::clear()
 {
-    std::fill(std::begin(htab), std::end(htab), kEmpty);
-    std::fill(std::begin(recent), std::end(recent), 0u);
+    std::fill(std::begin(slots), std::end(slots), 0u);
+    std::fill(std::begin(recentPixel), std::end(recentPixel), uint16_t(0));
 }
 
 void CodePacker::start(GifSink* out)
@@ -113,7 +113,7 @@ void LzwEncoder::addPixels(const uint8_t* pixels, size_t count)
     for (; n < count; ++n) {
         const uint32_t c = pixels[n];
         uint32_t code;
-        int32_t slot;
+        uint32_t slot;
         if (table.find(c, current, code, slot)) {
             current = code;
             continue;

@@ -18,89 +18,71 @@ inline constexpr uint32_t kClearCode = 256;
 inline constexpr uint32_t kEndCode = 257;
 inline constexpr uint32_t kFirstFreeCode = 258;
 
-// Strings seen so far, keyed by (pixel, prefix code). Open hashing with the double-hash probe
-// of the classic Unix compress; a prime size keeps every probe sequence covering the table.
+// Strings seen so far, keyed by (pixel, prefix code): open addressing in a power-of-two table
+// with a multiplicative hash and linear probing. At most 3838 strings live between two clears,
+// under a quarter of the slots, so a look-up nearly always ends at its first or second slot.
+// Every stored string stays findable until the next clear, so no string is coded twice.
+//
+// A slot holds key and code in one word, key << 12 | code; 0 is an empty slot. Codes of
+// stored strings are 258 and up, which tells a match from an empty slot in one comparison.
 //
 // In front of the hash table sits a memo of the last string found or made from each prefix.
 // Runs and flat areas repeat their predecessor's step, and the memo answers those without
-// walking a probe chain. It only ever holds what the hash table would answer, so the codes
-// are the same with or without it: a stored entry stays findable until the next clear,
-// except the one of key 0 (pixel 0 after prefix 0), which a later insert may overwrite
-// because probing stops at a key of 0; the memo forgets it then too.
+// hashing. It only ever holds what the hash table would answer.
 class LzwCodeTable {
 public:
-    static constexpr int32_t kSize = 5003;
-    static constexpr int32_t kEmpty = -1;
+    static constexpr uint32_t kSlotBits = 14;
+    static constexpr uint32_t kSlots = 1u << kSlotBits;
 
     void clear();
 
-    static int32_t keyOf(uint32_t pixel, uint32_t prefix) { return static_cast<int32_t>((pixel << 12) + prefix); }
+    static uint32_t keyOf(uint32_t pixel, uint32_t prefix) { return prefix << 8 | pixel; }
+    static uint32_t slotOf(uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kSlotBits); }
 
     // Looks (pixel, prefix) up. Found: returns true with its code in `code`. Not found: returns
     // false with `slot` the place a new entry for it goes.
-    bool find(uint32_t pixel, uint32_t prefix, uint32_t& code, int32_t& slot)
+    bool find(uint32_t pixel, uint32_t prefix, uint32_t& code, uint32_t& slot)
     {
-        const uint32_t memo = recent[prefix];
-        if ((memo >> 16) == pixel + 1) {
-            code = memo & 0xFFFF;
+        if (recentPixel[prefix] == pixel + 1) {
+            code = recentCode[prefix];
             return true;
         }
-        const int32_t key = keyOf(pixel, prefix);
-        int32_t i = static_cast<int32_t>((pixel << 4) ^ prefix);
-        if (htab[i] == key) {
-            code = codetab[i];
-            recent[prefix] = memoOf(pixel, code);
-            return true;
-        }
-        if (htab[i] != kEmpty) {
-            // The probe goes on while a slot holds a positive key. Four slots are read at a
-            // time and the first that ends the probe is picked without a branch per slot: the
-            // number of probes varies from pixel to pixel, and a loop that tests one slot at a
-            // time mispredicts its exit nearly every time.
-            const int32_t step = i == 0 ? 1 : kSize - i;
-            for (;;) {
-                int32_t at[4];
-                int32_t held[4];
-                unsigned ends = 0;
-                for (int k = 0; k < 4; ++k) {
-                    i -= step;
-                    i += i < 0 ? kSize : 0;
-                    at[k] = i;
-                    held[k] = htab[i];
-                    ends |= unsigned((held[k] == key) | (held[k] <= 0)) << k;
-                }
-                if (ends != 0) {
-                    const int k = __builtin_ctz(ends);
-                    i = at[k];
-                    if (held[k] == key) {
-                        code = codetab[i];
-                        recent[prefix] = memoOf(pixel, code);
-                        return true;
-                    }
-                    break;
-                }
+        const uint32_t key = keyOf(pixel, prefix);
+        const uint32_t tag = key << 12;
+        for (uint32_t i = slotOf(key);; i = (i + 1) & (kSlots - 1)) {
+            const uint32_t held = slots[i];
+            // A match leaves the stored code, 258 or more; an empty slot leaves at most the tag's 0.
+            const uint32_t rest = held ^ tag;
+            if (rest - kFirstFreeCode < kCodeLimit - kFirstFreeCode) {
+                code = rest;
+                remember(prefix, pixel, rest);
+                return true;
+            }
+            if (held == 0) {
+                slot = i;
+                return false;
             }
         }
-        slot = i;
-        return false;
     }
 
-    void insert(int32_t slot, uint32_t pixel, uint32_t prefix, uint32_t code)
+    void insert(uint32_t slot, uint32_t pixel, uint32_t prefix, uint32_t code)
     {
-        if (htab[slot] == 0 && (recent[0] >> 16) == 1)
-            recent[0] = 0; // the entry of pixel 0 after prefix 0 is gone
-        htab[slot] = keyOf(pixel, prefix);
-        codetab[slot] = static_cast<uint16_t>(code);
-        recent[prefix] = memoOf(pixel, code);
+        slots[slot] = keyOf(pixel, prefix) << 12 | code;
+        remember(prefix, pixel, code);
     }
 
 private:
-    // Pixel + 1 above the code, so that 0 stands for "nothing remembered".
-    static uint32_t memoOf(uint32_t pixel, uint32_t code) { return ((pixel + 1) << 16) | code; }
+    // The pixel is kept as pixel + 1, so that 0 stands for "nothing remembered". Pixel and
+    // code lie in arrays of their own: the code is then the next prefix as loaded.
+    void remember(uint32_t prefix, uint32_t pixel, uint32_t code)
+    {
+        recentPixel[prefix] = static_cast<uint16_t>(pixel + 1);
+        recentCode[prefix] = static_cast<uint16_t>(code);
+    }
 
-    int32_t htab[kSize];
-    uint16_t codetab[kSize];
-    uint32_t recent[kCodeLimit];
+    uint32_t slots[kSlots];
+    uint16_t recentPixel[kCodeLimit];
+    uint16_t recentCode[kCodeLimit];
 };
 
 // Packs codes least significant bit first and hands the bytes on in sub-blocks of a count

@@ -3,13 +3,11 @@
 #include <zoetra/plugin_api.h>
 
 #include <cstring>
-#include <fcntl.h>
 
 #include "GifBlocks.h"
 #include "GifSink.h"
 #include "InterlaceOrder.h"
 #include "LzwEncoder.h"
-#include "filter_functions.h"
 #include "plugin_text.h"
 #include "saver_target.h"
 
@@ -73,7 +71,7 @@ extern "C" ZT_PLUGIN_EXPORT int32_t initEncodeFrame(ProjectData* pd)
     return 0;
 }
 
-extern "C" ZT_PLUGIN_EXPORT int32_t encodeFrame(int32_t /*frameNumber*/, FrameData* frame, DisplayData* picture)
+extern "C" ZT_PLUGIN_EXPORT int32_t encodeFrame(int32_t /*frameNumber*/, FrameData* /*frame*/, DisplayData* picture)
 {
     if (!target || !picture || !picture->pixels)
         return 1;
@@ -85,13 +83,12 @@ extern "C" ZT_PLUGIN_EXPORT int32_t encodeFrame(int32_t /*frameNumber*/, FrameDa
         height > picture->height)
         return 1;
 
-    // A repeat (no frame) writes the same picture again.
-    const int fd = openTargetFile(*target, frame != nullptr);
-    if (fd < 0)
+    // A repeat (no frame) writes the same picture again. Either way the file takes the picture
+    // only once it is all written, so a failed repeat keeps the frame's file whole.
+    WholeFile file;
+    if (!beginTargetFile(file, *target))
         return 1;
-    const bool written = writeGif(fd, *picture, width, height);
-    const bool closed = DosClose(fd) == 0;
-    return written && closed ? 0 : 1;
+    return file.commit(writeGif(file.fd(), *picture, width, height)) ? 0 : 1;
 }
 
 extern "C" ZT_PLUGIN_EXPORT void endEncodeFrame(void) {}

@@ -2,10 +2,6 @@
 // coding, into a file of its own.
 #include <zoetra/plugin_api.h>
 
-#include <cstring>
-#include <fcntl.h>
-
-#include "filter_functions.h"
 #include "plugin_text.h"
 #include "saver_target.h"
 
@@ -40,16 +36,12 @@ extern "C" ZT_PLUGIN_EXPORT int32_t encodeFrame(int32_t /*frameNumber*/, FrameDa
         return 1;
     // A frame replaces an older file whole, also with no data (its file is then empty). A
     // repeat (no frame) reuses the name of the frame just written and must leave it alone.
-    const int fd = openTargetFile(*target, frame != nullptr);
-    if (fd < 0)
+    WholeFile file;
+    if (!beginTargetFile(file, *target, frame ? WholeFile::Existing::Replace : WholeFile::Existing::Keep))
         return 1;
-    bool ok = true;
-    if (frame && frame->data && frame->dataSize != 0) {
-        uint32_t done = 0;
-        ok = DosWrite(fd, frame->data, frame->dataSize, &done) == 0 && done == frame->dataSize;
-    }
-    ok = DosClose(fd) == 0 && ok;
-    return ok ? 0 : 1;
+    if (frame && frame->data && frame->dataSize != 0)
+        file.write(frame->data, frame->dataSize);
+    return file.commit() ? 0 : 1;
 }
 
 extern "C" ZT_PLUGIN_EXPORT void endEncodeFrame(void) {}

@@ -27,6 +27,7 @@
 #include "ModalAnswer.h"
 #include "ModuleInfoDialog.h"
 #include "PlayerLauncher.h"
+#include "Preview.h"
 #include "QFontDialog.h"
 #include "TestInstallRoot.h"
 #include "ProjectInfoDialog.h"
@@ -469,6 +470,15 @@ protected:
         QTreeWidget* f = window->frameView();
         f->setCurrentItem(row < 0 ? nullptr : f->topLevelItem(row));
     }
+    // Makes row `row` current (-1: none) and runs Show Frame: the settings its one player got.
+    PlaySettings showFrameAt(RecordingPlayers& players, int row)
+    {
+        players.made.clear();
+        setCurrentRow(row);
+        trigger(MenuId::ShowFrames);
+        EXPECT_EQ(players.made.size(), 1u);
+        return players.made.empty() ? PlaySettings{} : players.made[0].settings;
+    }
 
     QTemporaryDir files;
     std::unique_ptr<zt::test::TestInstallRoot> root;
@@ -528,13 +538,10 @@ TEST_F(ProjectCommandsTest, ShowFrameStartsAtTheCurrentRowWithoutAutostart)
     } cases[] = {{2, 3}, {0, 1}, {4, 5}, {-1, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
-        players.made.clear();
-        setCurrentRow(c.row);
-        trigger(MenuId::ShowFrames);
-        ASSERT_EQ(players.made.size(), 1u);
-        EXPECT_EQ(players.made[0].settings.startFrame, c.startFrame);
-        EXPECT_EQ(players.made[0].settings.autostart, 0);
-        EXPECT_EQ(players.made[0].settings.titlebarMode, 2);
+        const PlaySettings shown = showFrameAt(players, c.row);
+        EXPECT_EQ(shown.startFrame, c.startFrame);
+        EXPECT_EQ(shown.autostart, 0);
+        EXPECT_EQ(shown.titlebarMode, 2);
         EXPECT_FALSE(busyWhileShowing);
     }
     EXPECT_EQ(window->playSettings()->autostart, 1);
@@ -579,6 +586,76 @@ TEST_F(ProjectCommandsTest, ShowPaletteShowsTheProjectPaletteViewOnly)
     EXPECT_EQ(cell, QColor(palette[36], palette[37], palette[38]));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(palette), 1024), before);
     EXPECT_EQ(window->statusInfoText()->text(), QString());
+}
+
+// Clicks on "Nr." turn the list round; Show Frame and Show Palette then take the frame the
+// current row shows, not the row's place in the list.
+TEST_F(ProjectCommandsTest, ShowFrameAndPaletteTakeTheFrameOfTheCurrentRowInATurnedList)
+{
+    QTreeWidget* list = window->frameView();
+    // What a second click on the header does.
+    list->sortByColumn(1, Qt::DescendingOrder);
+    ASSERT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("     5"));
+    ASSERT_EQ(list->topLevelItem(4)->text(1), QStringLiteral("     1"));
+
+    RecordingPlayers players;
+    const struct {
+        int row;
+        int frame;
+    } cases[] = {{4, 1}, {0, 5}, {3, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(showFrameAt(players, c.row).startFrame, c.frame);
+
+        QString caption;
+        zt::test::ModalAnswer<ZTPalette> answer([&](ZTPalette* d) {
+            caption = d->windowTitle();
+            d->reject();
+        });
+        trigger(MenuId::ShowPalette);
+        ASSERT_TRUE(answer.wasAnswered());
+        EXPECT_EQ(caption, QStringLiteral("Palette for Frame %1").arg(c.frame));
+    }
+}
+
+// Another time format only reads the times differently: the rows the user chose stay chosen,
+// the current row stays current and the preview keeps its frame, whose position it now shows in
+// the new format.
+TEST_F(ProjectCommandsTest, TimeModeKeepsTheSelectionAndTheShownFrame)
+{
+    QTreeWidget* list = window->frameView();
+    Preview* preview = window->previewWidget();
+    list->clearSelection();
+    setCurrentRow(3);
+    list->topLevelItem(1)->setSelected(true);
+    list->topLevelItem(3)->setSelected(true);
+    ASSERT_EQ(preview->shownFrame(), 4);
+    const auto selectedRows = [list] {
+        std::vector<int> rows;
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            if (list->topLevelItem(r)->isSelected())
+                rows.push_back(r);
+        return rows;
+    };
+    ASSERT_EQ(selectedRows(), (std::vector<int>{1, 3}));
+
+    const struct {
+        int item;
+        const char* firstTime;
+        const char* position; // of frame 4 at 40 ms a frame
+    } modes[] = {{MenuId::HhMmSsMs, "00:00:00:000", "00:00:00:120"},
+                 {MenuId::HhMmSsFf, "00:00:00.00", "00:00:00.03"},
+                 {MenuId::ThousandthSec, "40/1000 Sec", "00:00:00:120"}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.firstTime);
+        trigger(m.item);
+        EXPECT_EQ(list->topLevelItem(0)->text(2), QString::fromLatin1(m.firstTime));
+        EXPECT_EQ(selectedRows(), (std::vector<int>{1, 3}));
+        EXPECT_EQ(list->currentItem(), list->topLevelItem(3));
+        EXPECT_EQ(preview->shownFrame(), 4);
+        EXPECT_EQ(preview->frameLabel()->text(), QStringLiteral("4"));
+        EXPECT_EQ(preview->positionLabel()->text(), QString::fromLatin1(m.position));
+    }
 }
 
 TEST_F(ProjectCommandsTest, TimeModeRecomputesTheProjectsTimesOnlyWhenItChanges)

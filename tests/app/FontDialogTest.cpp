@@ -1,5 +1,7 @@
 // The font dialog with a family list of its own (no server asked), the family filter over X
 // font names, and a run against the X server the test suite provides.
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -255,6 +257,35 @@ TEST_F(FontDialogTest, GivenListsWithOneOrNoEntry)
     const QStringList none;
     zt::QFontDialog empty(nullptr, "font dialog", true, &none);
     EXPECT_EQ(empty.familyCombo()->count(), 0);
+}
+
+// Family names longer than the box: its list opens wide enough to show each of them whole, in
+// the program's usual font and in a large one chosen for the whole program.
+TEST_F(FontDialogTest, TheFamilyListShowsLongNamesWhole)
+{
+    const QStringList longNames{QStringLiteral("fixed"), QStringLiteral("new century schoolbook"),
+                                QStringLiteral("bitstream vera sans mono oblique condensed")};
+    const QFont before = QApplication::font();
+    for (int size : {before.pointSize(), 19}) {
+        SCOPED_TRACE(size);
+        QFont programFont = before;
+        programFont.setPointSize(size);
+        QApplication::setFont(programFont);
+        zt::QFontDialog d(nullptr, "font dialog", true, &longNames);
+        d.show();
+        QComboBox* box = d.familyCombo();
+        box->showPopup();
+        ASSERT_TRUE(apptest::waitFor([box] { return box->view()->isVisible(); }));
+        QAbstractItemView* list = box->view();
+        for (int row = 0; row < box->count(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            const QString name = box->itemText(row);
+            EXPECT_GE(list->visualRect(index).width(), list->sizeHintForIndex(index).width()) << name.toStdString();
+            EXPECT_GE(list->viewport()->width(), list->fontMetrics().horizontalAdvance(name)) << name.toStdString();
+        }
+        box->hidePopup();
+    }
+    QApplication::setFont(before);
 }
 
 // The family box from the server xvfb-run provides.

@@ -1,6 +1,7 @@
 // The four input dialogs: what their entries admit and read back, their texts and layouts, and
 // how Return, Escape and the buttons end them.
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -322,8 +323,12 @@ TEST_F(InputDialogsTest, ListBoxKeepsInsertionOrderAndShowsEightLines)
     EXPECT_LE(list->visualItemRect(list->item(7)).bottom(), viewport - 1);
     EXPECT_GT(list->visualItemRect(list->item(8)).bottom(), viewport - 1);
     const int heightBefore = list->height();
+    const int widthBefore = list->width();
     dialog.resize(dialog.width() + 50, dialog.height() + 200);
     EXPECT_EQ(list->height(), heightBefore);
+    // Centred at its own width, not stretched.
+    EXPECT_EQ(list->width(), widthBefore);
+    EXPECT_LE(std::abs(list->geometry().center().x() - dialog.rect().center().x()), 1);
 }
 
 // A long entry widens the list instead of bringing up a horizontal scroll bar, which would
@@ -346,18 +351,31 @@ TEST_F(InputDialogsTest, ListBoxWidensToALongEntry)
     EXPECT_LE(list->visualItemRect(list->item(7)).bottom(), viewport - 1);
 }
 
-TEST_F(InputDialogsTest, ListBoxOkGivesTheHighlightedEntry)
+// Ok gives the entry the user highlighted, and -1 when none was picked: the list makes its first
+// entry current by itself when it gets the keyboard, but that is no choice.
+TEST_F(InputDialogsTest, ListBoxOkGivesTheHighlightedEntryOrNone)
 {
-    ZTListBox dialog(nullptr, 104);
-    for (const char* n : {"A", "B", "C"})
-        dialog.addEntry(QString::fromLatin1(n));
-    auto* list = dialog.findChild<QListWidget*>();
-    const auto run = apptest::execDriven(dialog, [&](QDialog& d) {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
-        QTest::mouseClick(button(d, "Ok"), Qt::LeftButton);
-    });
-    EXPECT_EQ(run.result, QDialog::Accepted);
-    EXPECT_EQ(dialog.selection(), 1);
+    const struct {
+        const char* what;
+        int clickRow; // -1: no click
+        int expected;
+    } cases[] = {{"the second entry clicked", 1, 1}, {"nothing picked", -1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZTListBox dialog(nullptr, 104);
+        for (const char* n : {"A", "B", "C"})
+            dialog.addEntry(QString::fromLatin1(n));
+        auto* list = dialog.findChild<QListWidget*>();
+        const auto run = apptest::execDriven(dialog, [&](QDialog& d) {
+            list->setFocus();
+            if (c.clickRow >= 0)
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(list->item(c.clickRow)).center());
+            QTest::mouseClick(button(d, "Ok"), Qt::LeftButton);
+        });
+        EXPECT_EQ(run.result, QDialog::Accepted);
+        EXPECT_EQ(dialog.selection(), c.expected);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

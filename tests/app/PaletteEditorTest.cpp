@@ -1,7 +1,14 @@
 // The palette editor on a palette in memory: picking cells, changing and exchanging entries,
 // every way of leaving, view-only mode, and loading and saving through the file dialog.
+#include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstring>
+#include <functional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileDialog>
@@ -14,9 +21,12 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "AsOrdinaryUser.h"
+#include "FilePlace.h"
 #include "MessageBoxes.h"
 #include "ModalAnswer.h"
 #include "PaletteFile.h"
+#include "RiffPalettes.h"
 #include "ZTPalette.h"
 
 namespace {
@@ -287,29 +297,62 @@ TEST_F(PaletteEditorTest, SaveThenLoadThroughTheFileDialog)
               QColor(saved[400], saved[401], saved[402]));
 }
 
-TEST_F(PaletteEditorTest, AFileThatIsNotAPaletteIsRefusedWithAMessage)
+// Files of the shapes other programs write are taken for the entries they hold; damaged ones
+// change nothing and say so.
+TEST_F(PaletteEditorTest, LoadTakesTheEntriesAFileHolds)
 {
+    using namespace rifftest;
+    const QByteArray info = chunk("LIST", QByteArray("INFO") + chunk("INAM", QByteArray("Greys", 6)));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int taken; // entries replaced; -1: refused
+    } cases[] = {
+        {"256 entries", palettefile::encode(ramp().data()), 256},
+        {"sixteen entries, 88 bytes", riffPalette(entryBytes(16, 1)), 16},
+        {"256 entries and a LIST/INFO chunk", riffPalette(entryBytes(256, 3), info), 256},
+        {"sixteen entries, cut short", riffPalette(entryBytes(16, 1)).left(80), -1},
+        {"256 entries, cut to 500 bytes", palettefile::encode(ramp().data()).left(500), -1},
+        {"a form that is not a palette", QByteArray("RIFF") + u32(4) + "WAVE", -1},
+    };
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("short.pal"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(palettefile::encode(ramp().data()).left(500));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("load.pal"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        palette.fill(7);
+        Palette expected = palette;
+        if (c.taken > 0)
+            std::memcpy(expected.data(), c.bytes.constData() + 24, size_t(4 * c.taken));
+        std::vector<zt::MessageRequest> shown;
+        zt::ScopedMessageHandler boxes([&](const zt::MessageRequest& r) {
+            shown.push_back(r);
+            return QMessageBox::Ok;
+        });
+        ZTPalette editor(nullptr, palette.data(), "Palette", 0);
+        zt::test::ModalAnswer<QFileDialog> answer([&](QFileDialog* d) {
+            zt::test::chooseFile(d, path);
+        });
+        editor.slotLoad();
+        EXPECT_EQ(palette, expected);
+        if (c.taken > 0) {
+            EXPECT_TRUE(shown.empty());
+            // The grid shows the loaded colours and keeps the others.
+            const QImage grid = editor.grid()->grab().toImage();
+            for (int entry : {0, c.taken - 1, c.taken % 256}) {
+                const unsigned char* e = expected.data() + 4 * entry;
+                EXPECT_EQ(grid.pixelColor(palettegrid::cellRect(entry).center()), QColor(e[0], e[1], e[2])) << entry;
+            }
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].caption, QStringLiteral("Zoetra Video Editor Message"));
+            EXPECT_EQ(shown[0].text, QStringLiteral("Unknown File Format"));
+        }
     }
-    palette.fill(7);
-    const Palette before = palette;
-    std::vector<zt::MessageRequest> shown;
-    zt::ScopedMessageHandler boxes([&](const zt::MessageRequest& r) {
-        shown.push_back(r);
-        return QMessageBox::Ok;
-    });
-    ZTPalette editor(nullptr, palette.data(), "Palette", 0);
-    zt::test::ModalAnswer<QFileDialog> answer([&](QFileDialog* d) { zt::test::chooseFile(d, path); });
-    editor.slotLoad();
-    EXPECT_EQ(palette, before);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].caption, QStringLiteral("Zoetra Video Editor Message"));
-    EXPECT_EQ(shown[0].text, QStringLiteral("Unknown File Format"));
 }
 
 TEST_F(PaletteEditorTest, CancelledFileDialogChangesNothing)
@@ -320,4 +363,157 @@ TEST_F(PaletteEditorTest, CancelledFileDialogChangesNothing)
     editor.slotLoad();
     EXPECT_TRUE(answer.wasAnswered());
     EXPECT_EQ(palette, before);
+}
+
+namespace {
+
+using zt::test::FilePlace;
+
+enum class After { New, Old, Any };
+
+struct Outcome {
+    bool written;
+    After content; // what the file holds afterwards
+};
+
+// Where Save As writes: a situation on disk, and what comes of it for an ordinary user and for
+// root (who may create files in any folder but must not replace a read-only file either).
+struct SaveCase {
+    const char* situation;
+    std::function<void(const FilePlace&)> setup;
+    bool sizeLimit; // the system lets files grow to 100 bytes only
+    Outcome user;
+    Outcome root;
+};
+
+// A file-size limit for this process while it lives: writes past it fail instead of ending the
+// process.
+class SizeLimit {
+public:
+    explicit SizeLimit(bool on) : on(on)
+    {
+        if (!on)
+            return;
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{100, old.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~SizeLimit()
+    {
+        if (!on)
+            return;
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+    }
+    SizeLimit(const SizeLimit&) = delete;
+    SizeLimit& operator=(const SizeLimit&) = delete;
+
+private:
+    bool on;
+    rlimit old{};
+    void (*previous)(int) = SIG_DFL;
+};
+
+void expectContent(const FilePlace& place, After after, const QByteArray& written, const QByteArray& was)
+{
+    if (after == After::New) {
+        EXPECT_EQ(place.content("dir/p.pal"), written);
+    } else if (after == After::Old) {
+        EXPECT_EQ(place.content("dir/p.pal"), was);
+    }
+}
+
+} // namespace
+
+TEST_F(PaletteEditorTest, SaveAsWritesWhereTheFileAllowsAndReportsEachRefusal)
+{
+    const Palette old = ramp();
+    Palette other = ramp();
+    std::reverse(other.begin(), other.end());
+    const QByteArray oldFile = palettefile::encode(old.data());
+    const QByteArray newFile = palettefile::encode(other.data());
+    const auto folder = [](const FilePlace& p, mode_t mode) {
+        ASSERT_EQ(::chmod(p.path("dir").constData(), mode), 0);
+    };
+    const auto file = [&](const FilePlace& p, mode_t mode) { p.make("dir/p.pal", oldFile, mode); };
+    const SaveCase cases[] = {
+        {"no file yet", [](const FilePlace&) {}, false, {true, After::New}, {true, After::New}},
+        {"a writable file", [&](const FilePlace& p) { file(p, 0666); }, false, {true, After::New}, {true, After::New}},
+        {"a read-only file", [&](const FilePlace& p) { file(p, 0444); }, false, {false, After::Old}, {false, After::Old}},
+        {"a writable file in a read-only folder",
+         [&](const FilePlace& p) {
+             file(p, 0666);
+             folder(p, 0555);
+         },
+         false, {true, After::New}, {true, After::New}},
+        {"a read-only file in a read-only folder",
+         [&](const FilePlace& p) {
+             file(p, 0444);
+             folder(p, 0555);
+         },
+         false, {false, After::Old}, {false, After::Old}},
+        {"a writable file in a read-only folder, the disk full",
+         [&](const FilePlace& p) {
+             file(p, 0666);
+             folder(p, 0555);
+         },
+         true, {false, After::Any}, {false, After::Old}},
+        {"a writable file, the disk full", [&](const FilePlace& p) { file(p, 0666); }, true, {false, After::Old},
+         {false, After::Old}},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const SaveCase& c : cases) {
+        SCOPED_TRACE(c.situation);
+        // The palette code, as an ordinary user.
+        {
+            FilePlace place;
+            ASSERT_EQ(::mkdir(place.path("dir").constData(), 0777), 0);
+            folder(place, 0777);
+            c.setup(place);
+            const QString target = place.filePath("dir/p.pal");
+            const bool written = zt::test::asOrdinaryUser([&] {
+                const SizeLimit limit(c.sizeLimit);
+                return palettefile::write(target, other.data());
+            });
+            EXPECT_EQ(written, c.user.written) << "palette code";
+            expectContent(place, c.user.content, newFile, oldFile);
+            folder(place, 0755);
+            EXPECT_TRUE(place.leftovers().isEmpty());
+        }
+        // The editor's Save As, as whoever runs the tests.
+        {
+            const Outcome& expected = root ? c.root : c.user;
+            FilePlace place;
+            ASSERT_EQ(::mkdir(place.path("dir").constData(), 0777), 0);
+            folder(place, 0777);
+            c.setup(place);
+            std::vector<zt::MessageRequest> shown;
+            const zt::ScopedMessageHandler boxes([&](const zt::MessageRequest& r) {
+                shown.push_back(r);
+                return QMessageBox::Ok;
+            });
+            Palette edited = other;
+            ZTPalette editor(nullptr, edited.data(), "Palette", 0);
+            zt::test::ModalAnswer<QFileDialog> answer([&](QFileDialog* d) {
+                zt::test::chooseFile(d, place.filePath("dir/p.pal"));
+            });
+            {
+                const SizeLimit limit(c.sizeLimit);
+                editor.slotSave();
+            }
+            EXPECT_TRUE(answer.wasAnswered());
+            expectContent(place, expected.content, newFile, oldFile);
+            if (expected.written) {
+                EXPECT_TRUE(shown.empty());
+            } else {
+                ASSERT_EQ(shown.size(), 1u);
+                EXPECT_EQ(shown[0].caption, QStringLiteral("Zoetra Video Editor Message"));
+                EXPECT_EQ(shown[0].text, QStringLiteral("Error While Saving"));
+            }
+            EXPECT_EQ(edited, other) << "saving changes nothing in the palette";
+            folder(place, 0755);
+            EXPECT_TRUE(place.leftovers().isEmpty());
+        }
+    }
 }

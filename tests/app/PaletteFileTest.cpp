@@ -14,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "PaletteFile.h"
+#include "RiffPalettes.h"
+#include "UnwrittenFifo.h"
 
 namespace {
 
+using namespace rifftest;
 using Palette = std::array<uint8_t, 1024>;
 
 Palette pattern(uint8_t seed)
@@ -123,6 +126,14 @@ TEST(PaletteFileTest, DamagedFilesAreRefusedAndChangeNothing)
         {"version wrong", patched(20, QByteArray::fromHex("0001"))},
         {"sixteen entries", patched(22, QByteArray::fromHex("1000"))},
         {"zero entries", patched(22, QByteArray::fromHex("0000"))},
+        {"sixteen entries, cut short", riffPalette(entryBytes(16, 1)).left(84)},
+        {"sixteen entries, one byte more", riffPalette(entryBytes(16, 1)) + 'x'},
+        {"entries past the form", [] {
+             QByteArray b = riffPalette(entryBytes(16, 1));
+             b.replace(16, 4, u32(4 + 4 * 17));
+             b.replace(22, 2, u16(17));
+             return b;
+         }()},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -137,6 +148,61 @@ TEST(PaletteFileTest, DamagedFilesAreRefusedAndChangeNothing)
     EXPECT_EQ(palettefile::read(dir.filePath(QStringLiteral("missing.pal")), palette.data()),
               palettefile::ReadResult::CannotOpen);
     EXPECT_EQ(palette, filled(0x42));
+}
+
+// Palettes of other lengths and palettes followed by further chunks, as other programs write
+// them: the entries the file holds replace the first ones, the rest stay as they were.
+TEST(PaletteFileTest, WellFormedPalettesOfOtherShapes)
+{
+    const QByteArray info = chunk("LIST", QByteArray("INFO") + chunk("INAM", QByteArray("Greys", 6)));
+    // A chunk of odd length at the end of the form: the form's size is odd, a pad byte follows.
+    QByteArray oddEnd = riffPalette(entryBytes(16, 9), QByteArray("JUNK") + u32(3) + "abc");
+    oddEnd.append('\0');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int entries;   // as the outside reader counts them
+        int taken;     // entries that replace the palette's first ones
+    } cases[] = {
+        {"sixteen entries", riffPalette(entryBytes(16, 1)), 16, 16},
+        {"one entry", riffPalette(entryBytes(1, 2)), 1, 1},
+        {"256 entries and a LIST/INFO chunk", riffPalette(entryBytes(256, 3), info), 256, 256},
+        {"sixteen entries and an odd-sized chunk", oddEnd, 16, 16},
+        {"300 entries", riffPalette(entryBytes(300, 4)), 300, 256},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("other.pal"));
+        writeBytes(path, c.bytes);
+        const std::string told = runFile(path);
+        EXPECT_EQ(told.rfind("RIFF (little-endian) data, palette, ", 0), 0u) << told;
+        EXPECT_NE(told.find(", " + std::to_string(c.entries) + " entries"), std::string::npos) << told;
+
+        Palette expected = filled(0x42);
+        memcpy(expected.data(), c.bytes.constData() + 24, size_t(4 * c.taken));
+        Palette palette = filled(0x42);
+        EXPECT_EQ(palettefile::read(path, palette.data()), palettefile::ReadResult::Ok);
+        EXPECT_EQ(palette, expected);
+    }
+}
+
+// A named pipe or a folder picked as a palette is no palette file; reading it never waits for a
+// writer.
+TEST(PaletteFileTest, OnlyFilesAreRead)
+{
+    QTemporaryDir dir;
+    zt::test::UnwrittenFifo fifo(dir.filePath(QStringLiteral("pipe.pal")).toStdString());
+    ASSERT_TRUE(fifo.made());
+    for (const QString& path : {QString::fromStdString(fifo.path()), dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        Palette palette = filled(0x42);
+        palettefile::ReadResult result = palettefile::ReadResult::Ok;
+        EXPECT_TRUE(fifo.runsWithoutWaiting([&] { result = palettefile::read(path, palette.data()); }))
+            << "the read waited for a writer";
+        EXPECT_EQ(result, palettefile::ReadResult::CannotOpen);
+        EXPECT_EQ(palette, filled(0x42));
+    }
 }
 
 TEST(PaletteFileTest, SaveNames)

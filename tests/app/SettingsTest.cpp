@@ -1,6 +1,7 @@
 // The settings the main window reads at start and writes when it goes.
 #include <QAction>
 #include <QLabel>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "AsOrdinaryUser.h"
 #include "ZoetraWindow.h"
 #include "language.h"
 #include "ztconfig.h"
@@ -22,8 +24,17 @@ namespace {
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override { apptest::app(); }
-    void TearDown() override { language = 0; }
+    void SetUp() override
+    {
+        apptest::app();
+        programFont = QApplication::font();
+    }
+    // A font in the settings becomes the whole program's; the next test starts without it.
+    void TearDown() override
+    {
+        language = 0;
+        QApplication::setFont(programFont);
+    }
 
     void writeRc(const char* text)
     {
@@ -42,6 +53,7 @@ protected:
     static QSize desktop() { return QGuiApplication::primaryScreen()->geometry().size(); }
 
     apptest::TempHome home;
+    QFont programFont;
 };
 
 } // namespace
@@ -258,4 +270,151 @@ TEST_F(SettingsTest, HomeThatIsNotUtf8)
     ASSERT_EQ(access(rc.constData(), F_OK), 0) << "settings not written beside the other files";
     QConfig c(rc.constData(), true);
     EXPECT_EQ(c.readNumEntry("playRepeats", -1), 4321);
+}
+
+// Window sizes as a damaged or hand-made file may hold them. The window stays on the screen and
+// no smaller than the toolkit's smallest for it, and what is written back is a size the screen
+// holds. The extreme ones once overflowed the centring (the sanitizer build stops there).
+TEST_F(SettingsTest, ExtremeWindowSizesStayOnTheScreen)
+{
+    enum Expect { Smallest, Screen, Given };
+    struct Case {
+        const char* width;
+        const char* height;
+        Expect expectWidth, expectHeight;
+    };
+    const Case cases[] = {
+        {"-2147483648", "-2147483648", Smallest, Smallest},
+        {"2147483647", "2147483647", Screen, Screen},
+        {"-1", "0", Smallest, Smallest},
+        {"99999999999", "-99999999999", Smallest, Smallest}, // no int: read as 0
+        {"32767", "300", Screen, Given},
+        {"500", "32767", Given, Screen},
+    };
+    const QSize d = desktop();
+    const QRect screen(QPoint(0, 0), d);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+        writeRc((QByteArray("MainWinWidth=") + c.width + "\nMainWinHeight=" + c.height + "\n").constData());
+        {
+            ZoetraWindow w(false);
+            EXPECT_TRUE(screen.contains(w.geometry())) << w.x() << "," << w.y() << " " << w.width() << "x" << w.height();
+            const QSize smallest = w.minimumSizeHint();
+            const auto check = [](Expect e, int size, const char* given, int smallestSize, int screenSize) {
+                switch (e) {
+                case Smallest:
+                    EXPECT_GT(size, 0);
+                    EXPECT_LE(size, smallestSize + 1);
+                    break;
+                case Screen: EXPECT_EQ(size, screenSize); break;
+                case Given: EXPECT_EQ(size, QByteArray(given).toInt()); break;
+                }
+            };
+            check(c.expectWidth, w.width(), c.width, smallest.width(), d.width());
+            check(c.expectHeight, w.height(), c.height, smallest.height(), d.height());
+        }
+        auto back = readBack();
+        const int width = back->readNumEntry("MainWinWidth", -1);
+        const int height = back->readNumEntry("MainWinHeight", -1);
+        EXPECT_TRUE(width > 0 && width <= d.width()) << width;
+        EXPECT_TRUE(height > 0 && height <= d.height()) << height;
+    }
+}
+
+// Volume and repeat counts outside the ranges their dialogs keep (1..100, 1..10000) count as the
+// nearer end: two thousand million repeats would plan that many passes for one play.
+TEST_F(SettingsTest, PlayCountsOutsideTheirRangesTakeTheNearerEnd)
+{
+    struct Case {
+        const char* value;
+        int volume;
+        int repeats;
+    };
+    const Case cases[] = {
+        {"-2147483648", 1, 1}, {"0", 1, 1}, {"50", 50, 50}, {"101", 100, 101},
+        {"10001", 100, 10000}, {"2147483647", 100, 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        writeRc((QByteArray("playVolume=") + c.value + "\nplayRepeats=" + c.value + "\n").constData());
+        ZoetraWindow w(false);
+        EXPECT_EQ(w.playSettings()->volume, c.volume);
+        EXPECT_EQ(w.playSettings()->repeats, c.repeats);
+        EXPECT_EQ(w.menuItem(53)->text().toStdString(), "Volume:" + std::to_string(c.volume));
+        EXPECT_EQ(w.menuItem(50)->text().toStdString(), "Repeats:" + std::to_string(c.repeats));
+    }
+}
+
+// A settings file the user made read-only keeps its bytes, also when root runs the program
+// (root may write any file); its settings are still read.
+TEST_F(SettingsTest, ReadOnlySettingsFileIsNotRewritten)
+{
+    writeRc("playRepeats=7\nMyOwnKey=kept\n");
+    ASSERT_EQ(chmod(home.rcFile().toLocal8Bit().constData(), 0444), 0);
+    QFile f(home.rcFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    {
+        ZoetraWindow w(false);
+        EXPECT_EQ(w.playSettings()->repeats, 7);
+        w.playSettings()->repeats = 3;
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    struct stat st {};
+    ASSERT_EQ(stat(home.rcFile().toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
+// A settings file that is there but cannot be read (mode 0200: writable, not readable; root can
+// read any file, so as root the window runs as "nobody", who owns the file) is not replaced by
+// the defaults the window had to start with. The console says so once, although the file is
+// synced twice.
+TEST_F(SettingsTest, UnreadableSettingsFileKeepsItsValues)
+{
+    const QByteArray rc = home.rcFile().toLocal8Bit();
+    const QByteArray errors = home.path().toLocal8Bit() + "/errors.txt";
+    writeRc("playRepeats=7\nMyOwnKey=kept\n");
+    QFile f(home.rcFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    const bool root = geteuid() == 0;
+    ASSERT_EQ(chmod(home.path().toLocal8Bit().constData(), 0777), 0);
+    if (root) {
+        ASSERT_EQ(chown(rc.constData(), zt::test::kNobody, zt::test::kNobody), 0);
+    }
+    ASSERT_EQ(chmod(rc.constData(), 0200), 0);
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int out = open(errors.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (out < 0 || dup2(out, 2) != 2)
+            _exit(3);
+        if (root && (setgid(zt::test::kNobody) != 0 || setuid(zt::test::kNobody) != 0))
+            _exit(4);
+        {
+            ZoetraWindow w(false);
+            if (w.playSettings()->repeats != 1) // what could not be read is the default
+                _exit(5);
+            w.playSettings()->repeats = 3;
+            w.profile()->sync();
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    ASSERT_EQ(chmod(rc.constData(), 0600), 0);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    QFile said(QString::fromLocal8Bit(errors));
+    ASSERT_TRUE(said.open(QIODevice::ReadOnly));
+    const QByteArray console = said.readAll();
+    EXPECT_EQ(console.count("could not be read"), 1) << console.constData();
+    EXPECT_TRUE(console.contains(rc)) << console.constData();
 }

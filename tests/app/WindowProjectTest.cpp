@@ -44,13 +44,13 @@ protected:
     }
 
     // Opens as File > Open does: the progress starts, the project loads, the progress ends.
-    // The information text is taken when the first frame row appears: the loader's frames are
-    // being listed then, before the new project becomes current and its rows are rebuilt.
+    // The information text is taken when the project's row appears: the loader's frames have
+    // all been read then, and the new project is about to become current and list its rows.
     std::unique_ptr<Project> open(const std::string& path, QString& error)
     {
         infoAfterLoad.clear();
         const QMetaObject::Connection seen = QObject::connect(
-            window->frameView()->model(), &QAbstractItemModel::rowsInserted, [this] {
+            window->projectView()->model(), &QAbstractItemModel::rowsInserted, [this] {
                 if (infoAfterLoad.isEmpty())
                     infoAfterLoad = window->statusInfoText()->text();
             });

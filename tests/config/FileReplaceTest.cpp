@@ -1,10 +1,6 @@
 // The whole-file writer behind the settings file, palette files and option files: what it
 // writes, what it refuses and where it writes in place, as a table of situations on disk.
 #include <QByteArray>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <string>
@@ -15,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "AsOrdinaryUser.h"
+#include "FilePlace.h"
 #include "FileReplace.h"
 
 namespace {
@@ -24,42 +21,7 @@ using zt::LinkPolicy;
 const QByteArray kOld = "old content, longer than the new one\n";
 const QByteArray kNew = "new\n";
 
-class Place {
-public:
-    Place()
-    {
-        // Reachable for the ordinary user the root runs switch to.
-        ::chmod(bytes(dir.path()).constData(), 0777);
-    }
-    static QByteArray bytes(const QString& path) { return QFile::encodeName(path); }
-    QByteArray path(const char* name) const { return bytes(dir.filePath(QString::fromLatin1(name))); }
-    void make(const char* name, const QByteArray& content, mode_t mode) const
-    {
-        QFile f(QFile::decodeName(path(name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-        f.close();
-        ASSERT_EQ(::chmod(path(name).constData(), mode), 0);
-    }
-    QByteArray content(const char* name) const
-    {
-        QFile f(QFile::decodeName(path(name)));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-    }
-    // Temporary files left anywhere below the folder.
-    QStringList leftovers() const
-    {
-        QStringList found;
-        QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            if (const QString name = it.next(); name.endsWith(QLatin1String(".tmp")))
-                found << name;
-        return found;
-    }
-
-    QTemporaryDir dir;
-};
+using Place = zt::test::FilePlace;
 
 struct Case {
     const char* situation;

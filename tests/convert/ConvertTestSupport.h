@@ -7,6 +7,8 @@
 
 #include <zoetra/plugin_api.h>
 
+#include "PixelReference.h"
+
 namespace convert_test {
 
 inline ProjectData project(uint32_t format, uint16_t width, uint16_t height)
@@ -98,27 +100,13 @@ private:
     std::vector<int> answer = std::vector<int>(32768, 0);
 };
 
-// The YUV tables as written down: single-precision products, truncation toward zero.
+// The YUV arithmetic as written down: single-precision table products, truncation toward zero.
 struct YUVReference {
-    int32_t blueU[256], redV[256], greenU[256], greenV[256];
-    YUVReference()
-    {
-        for (int i = 0; i < 256; ++i) {
-            volatile float x = float(2 * i - 255);
-            volatile float b = 58065.39453125f * x;
-            volatile float r = 45941.234375f * x;
-            volatile float gu = -11277.279296875f * x;
-            volatile float gv = -23401.439453125f * x;
-            blueU[i] = int32_t(b + 32768.0f) >> 16;
-            redV[i] = int32_t(r + 32768.0f) >> 16;
-            greenU[i] = int32_t(gu);
-            greenV[i] = int32_t(gv) + 32768;
-        }
-    }
-    static int clamp(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
     RGB operator()(int y, int u, int v) const
     {
-        return {clamp(y + redV[v]), clamp(y + ((greenV[v] + greenU[u]) >> 16)), clamp(y + blueU[u])};
+        RGB c{};
+        pixelref::yuvToRGB(y, u, v, c.r, c.g, c.b);
+        return c;
     }
 };
 

@@ -14,20 +14,10 @@ namespace {
 
 const uint32_t formats[] = {FOURCC_LUT8, FOURCC_R555, FOURCC_R565, FOURCC_BGR3, FOURCC_RGB3, FOURCC_BGRA, FOURCC_YUV9};
 
-struct Pair {
-    uint32_t from, to;
-};
+using Pair = pixelref::Pair;
 
-const Pair supported[] = {
-    {FOURCC_LUT8, FOURCC_LUT8}, {FOURCC_LUT8, FOURCC_R565}, {FOURCC_LUT8, FOURCC_BGR3}, {FOURCC_LUT8, FOURCC_BGRA},
-    {FOURCC_R555, FOURCC_LUT8}, {FOURCC_R555, FOURCC_R555}, {FOURCC_R555, FOURCC_R565}, {FOURCC_R555, FOURCC_BGR3},
-    {FOURCC_R555, FOURCC_BGRA}, {FOURCC_BGR3, FOURCC_LUT8}, {FOURCC_BGR3, FOURCC_R555}, {FOURCC_BGR3, FOURCC_R565},
-    {FOURCC_BGR3, FOURCC_BGR3}, {FOURCC_BGR3, FOURCC_BGRA}, {FOURCC_BGRA, FOURCC_LUT8}, {FOURCC_BGRA, FOURCC_BGR3},
-    {FOURCC_BGRA, FOURCC_BGRA}, {FOURCC_BGRA, FOURCC_R565}, {FOURCC_YUV9, FOURCC_LUT8}, {FOURCC_YUV9, FOURCC_BGR3},
-    {FOURCC_YUV9, FOURCC_BGRA},
-};
+const auto& supported = pixelref::supportedPairs;
 
-void PrintTo(const Pair& p, std::ostream* os);
 
 bool isSupported(uint32_t from, uint32_t to)
 {
@@ -40,7 +30,6 @@ bool isSupported(uint32_t from, uint32_t to)
 
 std::string name(uint32_t fourcc) { return std::string(reinterpret_cast<const char*>(&fourcc), 4); }
 
-void PrintTo(const Pair& p, std::ostream* os) { *os << name(p.from) << " to " << name(p.to); }
 
 TEST(LineConverters, ExactlyTheListedPairsExist)
 {

@@ -1,4 +1,8 @@
 // Selecting, deselecting and inverting frame rows by range and by codec.
+#include <QItemSelectionModel>
+
+#include <functional>
+
 #include "FrameCommands.h"
 #include "FramesFixture.h"
 #include "dlgen.h"
@@ -93,6 +97,63 @@ TEST_F(SelectionOrderTest, RangesCountTheRowsAsShown)
         selected.push_back(dynamic_cast<FrameViewItem*>(item)->frame()->frameData()->loaderData);
     std::sort(selected.begin(), selected.end());
     EXPECT_EQ(selected, (std::vector<uint32_t>{9, 10}));
+}
+
+// On a long list the commands report what changed in pieces; afterwards every row's own mark
+// (what the row says of itself, which removal, timing and saving read) must agree with the
+// list's selection and with the rows the commands were given, across the pieces' ends.
+TEST_F(SelectionOrderTest, LongListRowsKnowTheirOwnSelection)
+{
+    constexpr int kRows = 5000;
+    auto project = load("kind=1\nframes=5000\n");
+    ASSERT_EQ(rows().topLevelItemCount(), kRows);
+    FrameCommands commands(*project, &rows());
+    std::vector<char> expected(kRows, 0);
+    const auto set = [&](int from, int to, char value) {
+        for (int n = from; n <= to; ++n)
+            expected[size_t(n - 1)] = value;
+    };
+    const auto flip = [&](int from, int to) {
+        for (int n = from; n <= to; ++n)
+            expected[size_t(n - 1)] = !expected[size_t(n - 1)];
+    };
+    const struct {
+        const char* step;
+        std::function<void()> command;
+        std::function<void()> expect;
+    } steps[] = {
+        {"range 1000-4500", [&] { commands.rangeSelection(1000, 4500, true); }, [&] { set(1000, 4500, 1); }},
+        {"invert 2000-5000", [&] { commands.invertSelection(2000, 5000); }, [&] { flip(2000, 5000); }},
+        {"deselect 2047-2050", [&] { commands.rangeSelection(2047, 2050, false); }, [&] { set(2047, 2050, 0); }},
+        {"every third row of the first 3000 by hand",
+         [&] {
+             for (int n = 1; n <= 3000; n += 3)
+                 rows().topLevelItem(n - 1)->setSelected(true);
+         },
+         [&] {
+             for (int n = 1; n <= 3000; n += 3)
+                 expected[size_t(n - 1)] = 1;
+         }},
+        {"invert all", [&] { commands.invertSelection(1, kRows); }, [&] { flip(1, kRows); }},
+        {"select all", [&] { commands.rangeSelection(1, kRows, true); }, [&] { set(1, kRows, 1); }},
+        {"invert all again", [&] { commands.invertSelection(1, kRows); }, [&] { flip(1, kRows); }},
+    };
+    QItemSelectionModel* selection = rows().selectionModel();
+    for (const auto& s : steps) {
+        s.command();
+        s.expect();
+        std::vector<char> selected(kRows, 0);
+        for (const QItemSelectionRange& range : selection->selection())
+            if (range.left() == 0 && range.right() == rows().columnCount() - 1)
+                std::fill(selected.begin() + range.top(), selected.begin() + range.bottom() + 1, char(1));
+        int wrongMarks = 0, wrongSelection = 0;
+        for (int r = 0; r < kRows; ++r) {
+            wrongMarks += rows().topLevelItem(r)->isSelected() != bool(expected[size_t(r)]) ? 1 : 0;
+            wrongSelection += selected[size_t(r)] != expected[size_t(r)] ? 1 : 0;
+        }
+        EXPECT_EQ(wrongMarks, 0) << s.step;
+        EXPECT_EQ(wrongSelection, 0) << s.step;
+    }
 }
 
 struct CodecChoice {

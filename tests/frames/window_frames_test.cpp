@@ -514,6 +514,91 @@ TEST_F(WindowFramesTest, ClosingACachedProjectReleasesItsData)
     EXPECT_EQ(window->projectView()->topLevelItemCount(), 0);
 }
 
+// A picture appended to a picture list held in memory: the new picture is held too, so it
+// shows and saves with its own bytes; when its block cannot be read, the list goes back to its
+// files. Either way a raw save writes each picture's bytes.
+TEST_F(WindowFramesTest, APictureAppendedToACachedListIsHeldToo)
+{
+    const struct {
+        const char* name;
+        int appendedSize; // bytes of the appended picture's file; its block is 20 bytes at 400
+        bool held;
+    } cases[] = {
+        {"the block is there", 1024, true},
+        {"the file ends before the block", 200, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // CACHEABLE pictures: record 1's block at 300 of its file, record 2's at 400 of its own.
+        Project* p = open("kind=2\nflags=0x100\nframes=1\nsizes=20,20\noffsets=300,400\n", QStringLiteral("p1.fr"), 1024);
+        ASSERT_NE(p, nullptr);
+        window->cacheData();
+        ASSERT_TRUE(window->menuItemChecked(MenuId::CacheData));
+
+        QByteArray second = framesScript("kind=2\n");
+        second.append(QByteArray(c.appendedSize - int(second.size()), '\x77'));
+        const QString secondPath = filePath(QStringLiteral("p2.fr"));
+        {
+            QFile f(secondPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(second);
+        }
+        std::vector<QString> messages;
+        const zt::ScopedMessageHandler boxes([&](const zt::MessageRequest& r) {
+            messages.push_back(r.text);
+            return QMessageBox::Ok;
+        });
+        window->loadProject(QFile::encodeName(secondPath).constData(), false);
+        ASSERT_EQ(p->projectData.frameCount, 2u);
+        EXPECT_TRUE(messages.empty());
+        window->setCurrentProject(p);
+
+        FrameData* first = p->frameHead->frameData();
+        FrameData* added = p->frameHead->nextFrame()->frameData();
+        EXPECT_EQ(window->menuItemChecked(MenuId::CacheData), c.held);
+        EXPECT_EQ(p->projectData.cached, c.held ? 1u : 0u);
+        if (c.held) {
+            EXPECT_NE(added->data, nullptr);
+            if (added->data) {
+                EXPECT_EQ(QByteArray(static_cast<const char*>(added->data), 20), QByteArray(20, '\x77'));
+            }
+            EXPECT_EQ(p->projectData.readBuffer, nullptr);
+            // Decoded from memory: the scripted loader fills the picture with the block's first byte.
+            EXPECT_EQ(previewShows(2), 0x77);
+        } else {
+            EXPECT_EQ(first->data, nullptr);
+            EXPECT_EQ(added->data, nullptr);
+            EXPECT_NE(p->projectData.readBuffer, nullptr);
+            EXPECT_GE(p->projectData.readBufferSize, 20u);
+        }
+
+        if (c.held) {
+            // The raw saver writes what each frame holds.
+            QTemporaryDir out;
+            const savetest::SaverLibrary raw(builtModule("libsvrraw.so"));
+            ASSERT_NE(raw.module.info, nullptr);
+            const savetest::RecordedBoxes saveBoxes;
+            savetest::RecordingView view;
+            const zt::FrameRowList frameRows = zt::frameRowsOf(*p);
+            zt::SaveLoop loop(zt::saveSourceOf(*p), frameRows, view);
+            zt::SaveRequest request;
+            request.outputFile = QFile::encodeName(out.path() + QStringLiteral("/pic"));
+            request.width = 8;
+            request.height = 4;
+            EXPECT_EQ(loop.save(raw.module, request), zt::SaveLoop::Result::Saved);
+            EXPECT_TRUE(saveBoxes.boxes.empty());
+            const QByteArray firstFile = framesScript("kind=2\nflags=0x100\nframes=1\nsizes=20,20\noffsets=300,400\n", 1024);
+            const QByteArray expected[] = {firstFile.mid(300, 20), QByteArray(20, '\x77')};
+            for (int n = 0; n < 2; ++n) {
+                QFile saved(out.path() + QStringLiteral("/pic%1.dat").arg(n + 1, 4, 10, QLatin1Char('0')));
+                ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << n;
+                EXPECT_EQ(saved.readAll(), expected[n]) << "frame " << n + 1;
+            }
+        }
+        window->closeAll();
+    }
+}
+
 // Frames that build on earlier ones: the commands that would take them apart are off, and the
 // slots refuse them too.
 TEST_F(WindowFramesTest, DeltaFramesCannotBeSortedOrRemoved)

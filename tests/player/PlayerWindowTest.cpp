@@ -4,6 +4,10 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QKeySequence>
+#include <QSlider>
+#include <QTest>
+#include <QWindow>
 
 #include "IntegerInput.h"
 #include "PlayerTest.h"
@@ -154,6 +158,66 @@ TEST_F(PlayerTest, OtherKeysAreLeftAlone)
     EXPECT_FALSE(escape.isAccepted());
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(shown().empty());
+}
+
+// Keys typed into the player, delivered where the toolkit delivers them (to the widget with the
+// keyboard focus): only P and S act. The buttons and the slider answer the mouse and never take
+// the focus, so Space, Return, Tab and the arrows do nothing, also after a click on a button.
+TEST_F(PlayerTest, ButtonsAnswerTheMouseAndOnlyPAndSActOnTheKeyboard)
+{
+    PictureProject project(FOURCC_BGR3, 8, 4, PictureProject::frames(3));
+    ZTDiveWindow& w = open(project);
+    QWindow* window = w.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto type = [&](Qt::Key key) {
+        QTest::keyClick(window, key);
+        settle();
+    };
+    const std::vector<QWidget*> controls = {w.playButtonWidget(), w.stopButtonWidget(), w.sliderWidget()};
+    const auto expectNoControlHasTheKeyboard = [&] {
+        for (QWidget* c : controls)
+            EXPECT_NE(w.focusWidget(), c) << c->metaObject()->className();
+    };
+    const Qt::Key others[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab, Qt::Key_Backtab,
+                              Qt::Key_Space, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down,
+                              Qt::Key_Home, Qt::Key_End, Qt::Key_Space, Qt::Key_Escape};
+    const auto expectOtherKeysDoNothing = [&](const char* when) {
+        SCOPED_TRACE(when);
+        expectNoControlHasTheKeyboard();
+        const size_t before = fakeframes::decoded().size();
+        const int sliderAt = w.sliderWidget()->value();
+        for (Qt::Key key : others) {
+            SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+            type(key);
+            EXPECT_EQ(fakeframes::decoded().size(), before) << "a key other than P and S showed frames";
+            EXPECT_EQ(w.playerState(), ZTDiveWindow::Idle);
+            EXPECT_TRUE(w.isVisible());
+        }
+        EXPECT_EQ(w.sliderWidget()->value(), sliderAt);
+        expectNoControlHasTheKeyboard();
+    };
+
+    expectOtherKeysDoNothing("when the player opens");
+
+    // The mouse plays to the end (then frame 1 again) and rewinds.
+    size_t before = fakeframes::decoded().size();
+    QTest::mouseClick(w.playButtonWidget(), Qt::LeftButton);
+    settle();
+    EXPECT_GT(fakeframes::decoded().size(), before + 2) << "a click on the play button played nothing";
+    before = fakeframes::decoded().size();
+    QTest::mouseClick(w.stopButtonWidget(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(fakeframes::decoded().size(), before + 1) << "a click on the stop button did not show frame 1";
+    expectOtherKeysDoNothing("after the buttons were clicked");
+
+    // P plays, S rewinds.
+    before = fakeframes::decoded().size();
+    type(Qt::Key_P);
+    EXPECT_GT(fakeframes::decoded().size(), before + 2);
+    before = fakeframes::decoded().size();
+    type(Qt::Key_S);
+    EXPECT_EQ(fakeframes::decoded().size(), before + 1);
+    EXPECT_EQ(w.shownFrame(), 1);
 }
 
 TEST_F(PlayerTest, TheFrameCounterCountsLoopFramesFromOne)

@@ -188,6 +188,56 @@ TEST_F(FrameTest, SortedListPlacesRowsByTheirNewNumbers)
     deleteChain(frames);
 }
 
+// Frames a loader's records fill make no rows while the project loads; their rows are listed
+// when asked for, each run of frames without rows behind the row of the frame before it.
+TEST_F(FrameTest, LoaderFramesWaitForTheirRows)
+{
+    auto* other = new QTreeWidgetItem(&window.frames); // a row of another project
+    std::vector<Frame*> frames;
+    for (int i = 0; i < 5; ++i) {
+        auto* f = new Frame(&window, frames.empty() ? nullptr : frames.back());
+        if (!frames.empty())
+            frames.back()->setNextFrame(f);
+        frames.push_back(f);
+    }
+    frames[2]->setNumber(3);
+    frames[2]->setTimeCode("00:00:00:080");
+    frames[4]->setCodecName("RLE");
+    EXPECT_EQ(rows(), std::vector<QTreeWidgetItem*>{other});
+    for (Frame* f : frames)
+        EXPECT_EQ(f->listedRow(), nullptr);
+
+    // A row asked for brings the rows of the frames before it.
+    frames[1]->viewItem();
+    EXPECT_EQ(rows(), (std::vector<QTreeWidgetItem*>{other, frames[0]->listedRow(), frames[1]->listedRow()}));
+    EXPECT_EQ(frames[2]->listedRow(), nullptr);
+
+    Frame::makeMissingRows(QList<Frame*>(frames.begin(), frames.end()), 5);
+    std::vector<QTreeWidgetItem*> expected{other};
+    for (Frame* f : frames)
+        expected.push_back(f->listedRow());
+    EXPECT_EQ(rows(), expected);
+    EXPECT_EQ(columns(frames[2]->listedRow()), QStringList({"     3", "00:00:00:080", "", "", ""}));
+    EXPECT_EQ(frames[4]->listedRow()->text(3), QStringLiteral("RLE"));
+
+    // Rows change hands in place: each frame shows its own texts in the row it took.
+    FrameViewItem* first = frames[0]->listedRow();
+    FrameViewItem* third = frames[2]->listedRow();
+    frames[0]->releaseRow();
+    frames[2]->releaseRow();
+    frames[0]->setNumber(1); // while released, stored only
+    EXPECT_EQ(rows(), expected);
+    frames[2]->showIn(first);
+    frames[0]->showIn(third);
+    EXPECT_EQ(first->frame(), frames[2]);
+    EXPECT_EQ(third->frame(), frames[0]);
+    EXPECT_EQ(columns(first), QStringList({"     3", "00:00:00:080", "", "", ""}));
+    EXPECT_EQ(columns(third), QStringList({"     1", "", "", "", ""}));
+    deleteChain(frames);
+    EXPECT_EQ(rows(), std::vector<QTreeWidgetItem*>{other});
+    delete other;
+}
+
 TEST_F(FrameTest, DeletedFrameUnlinksItsNeighbours)
 {
     std::vector<Frame*> frames = makeChain(3);

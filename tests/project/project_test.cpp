@@ -233,8 +233,10 @@ TEST_F(ProjectTest, LoaderErrorFailsTheLoadAndLeavesTheWindow)
             EXPECT_FALSE(project->loaded);
             EXPECT_EQ(window->projects.topLevelItemCount(), 0);
             EXPECT_TRUE(window->menuCalls.empty());
-            // The frames were made; they go with the project.
+            // The frames were made; they go with the project, and no row of theirs shows while
+            // the caller tells the user.
             EXPECT_EQ(project->frameList.size(), 3);
+            EXPECT_EQ(window->frames.topLevelItemCount(), 0);
             project.reset();
             EXPECT_EQ(window->frames.topLevelItemCount(), 0);
             EXPECT_EQ(openDescriptors(), descriptors);

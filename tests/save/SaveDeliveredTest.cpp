@@ -1,7 +1,11 @@
 // DL animations from our own writer, opened through the delivered loader and saved through the
 // delivered savers by the save run; the GIF files are read back by giflib.
 #include <gif_lib.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,11 +160,8 @@ protected:
 
     zt::SaveModule saver(const char* file)
     {
-        library = std::make_unique<zt::QLibrary>(zt::test::builtModule(file).toLocal8Bit().constData());
-        zt::SaveModule m;
-        m.entries = resolveSaverEntries(library.get());
-        m.info = m.entries.moduleInfo ? m.entries.moduleInfo() : nullptr;
-        return m;
+        library = std::make_unique<SaverLibrary>(zt::test::builtModule(file));
+        return library->module;
     }
 
     // The colour of the source's pixel through the project's palette.
@@ -173,7 +174,7 @@ protected:
     std::unique_ptr<zt::test::TestInstallRoot> root;
     std::unique_ptr<zt::test::ProjectTestWindow> window;
     std::unique_ptr<Project> project;
-    std::unique_ptr<zt::QLibrary> library;
+    std::unique_ptr<SaverLibrary> library;
     QTemporaryDir files;
     QTemporaryDir out;
     QTemporaryDir home;
@@ -327,6 +328,92 @@ TEST_F(SaveDeliveredTest, AFullDiskStopsTheSaveWithItsMessage)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(QFile::exists(QFile::decodeName(file + "0002.dat")));
+}
+
+// Saving over pictures of an earlier save on a disk that is full: the save fails with its
+// message, and the earlier pictures stay whole, with no temporary file left beside them. A new
+// name gets no file at all. The disk is a small memory file system mounted for the check, in a
+// child of its own mount namespace, so nothing stays mounted; both need root.
+TEST_F(SaveDeliveredTest, ResaveOntoAFullDiskKeepsTheEarlierPictures)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system for the full disk needs root";
+    openAnimation(3);
+    const zt::SaveModule gif = saver("libsvrlzw.so");
+    const zt::FrameRowList rows = zt::frameRowsOf(*project);
+    const QByteArray disk = QFile::encodeName(out.path());
+    enum Outcome { Kept = 0, NoMount, FirstSaveFailed, NotFull, ResaveNotFailed, WrongMessage, PictureChanged,
+                   TemporaryLeft, NewNameWritten };
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", disk.constData(), "tmpfs", 0, "size=1m") != 0)
+            _exit(NoMount);
+        const auto saveTo = [&](const char* name, uint16_t width, uint16_t height) {
+            boxes.boxes.clear();
+            zt::SaveLoop loop(zt::saveSourceOf(*project), rows, view);
+            zt::SaveRequest r;
+            r.outputFile = disk + '/' + name;
+            r.width = width;
+            r.height = height;
+            return loop.save(gif, r);
+        };
+        const auto pictures = [&] {
+            std::vector<QByteArray> files;
+            for (int n = 1; n <= 3; ++n) {
+                QFile f(QFile::decodeName(disk + "/anim000" + QByteArray::number(n) + ".gif"));
+                files.push_back(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+            }
+            return files;
+        };
+        if (saveTo("anim", 320, 200) != zt::SaveLoop::Result::Saved)
+            _exit(FirstSaveFailed);
+        const std::vector<QByteArray> before = pictures();
+
+        // Fills the rest of the disk.
+        const int filler = ::open((disk + "/filler").constData(), O_WRONLY | O_CREAT, 0600);
+        const std::vector<char> block(4096, 'x');
+        while (::write(filler, block.data(), block.size()) > 0) {
+        }
+        const bool full = errno == ENOSPC;
+        ::close(filler);
+        if (!full)
+            _exit(NotFull);
+
+        // The larger pictures of the new save would not fit even in the room of the old ones.
+        if (saveTo("anim", 640, 400) != zt::SaveLoop::Result::Failed)
+            _exit(ResaveNotFailed);
+        if (boxes.boxes.size() != 1 || boxes.boxes[0].text != "Error While Saving" ||
+            boxes.boxes[0].detail != QFile::decodeName(disk + "/anim0001.gif"))
+            _exit(WrongMessage);
+        if (pictures() != before || readGif(QFile::decodeName(disk + "/anim0001.gif")).width != 320)
+            _exit(PictureChanged);
+        DIR* d = opendir(disk.constData());
+        int temporary = 0;
+        while (const dirent* e = d ? readdir(d) : nullptr)
+            temporary += QByteArray(e->d_name).endsWith(".tmp") ? 1 : 0;
+        if (d)
+            closedir(d);
+        if (temporary != 0)
+            _exit(TemporaryLeft);
+
+        if (saveTo("other", 320, 200) != zt::SaveLoop::Result::Failed ||
+            access((disk + "/other0001.gif").constData(), F_OK) == 0)
+            _exit(NewNameWritten);
+        _exit(Kept);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == NoMount)
+        GTEST_SKIP() << "no small file system could be mounted here";
+    const char* const outcomes[] = {"kept", "no mount", "the first save failed", "the disk did not fill up",
+                                    "the save onto the full disk was not a failure",
+                                    "not the save error's message", "an earlier picture changed",
+                                    "a temporary file was left", "a new name got a file"};
+    ASSERT_LT(WEXITSTATUS(status), int(std::size(outcomes)));
+    EXPECT_EQ(WEXITSTATUS(status), Kept) << outcomes[WEXITSTATUS(status)];
 }
 
 } // namespace

@@ -53,6 +53,13 @@ std::vector<int> decoded()
 }
 } // namespace loader
 
+SaverLibrary::SaverLibrary(const QString& path)
+    : library(std::make_unique<zt::QLibrary>(path.toLocal8Bit().constData()))
+{
+    module.entries = resolveSaverEntries(library.get());
+    module.info = module.entries.moduleInfo ? module.entries.moduleInfo() : nullptr;
+}
+
 LogSaver::LogSaver(const char* fileName)
     : LogSaver(zt::test::testPlugin(fileName))
 {

@@ -64,6 +64,13 @@ inline std::vector<std::string> encodes(const std::vector<std::string>& log)
     return out;
 }
 
+// A saver library loaded as the program's host loads it, with its entries resolved.
+struct SaverLibrary {
+    explicit SaverLibrary(const QString& path);
+    std::unique_ptr<zt::QLibrary> library;
+    zt::SaveModule module;
+};
+
 // The logging saver of the test tree, with its test-only functions.
 class LogSaver {
 public:

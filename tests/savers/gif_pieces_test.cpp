@@ -1,7 +1,9 @@
 // The pieces of the GIF writer on their own: row order, bit packer, code table, blocks.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "GifBlocks.h"
@@ -85,55 +87,79 @@ TEST(GifCodePacker, PacksLeastSignificantBitFirstIntoCountedBlocks)
     EXPECT_TRUE(none.bytes.empty()); // an empty packet writes nothing
 }
 
+// Two keys that hash to the same first slot: the second goes to the next one.
 TEST(GifCodeTable, FindsWhatWasInsertedAndProbesPastCollisions)
 {
     auto table = std::make_unique<LzwCodeTable>();
     table->clear();
-    uint32_t code = 0;
-    int32_t slot = -1;
-    // Pixel 1 after prefix 16 and pixel 0 after prefix 0 share the first slot.
-    ASSERT_FALSE(table->find(0, 0, code, slot));
-    EXPECT_EQ(slot, 0);
-    table->insert(slot, 0, 0, 300);
-    ASSERT_FALSE(table->find(1, 16, code, slot));
-    EXPECT_EQ(slot, LzwCodeTable::kSize - 1);
-    table->insert(slot, 1, 16, 301);
-    ASSERT_TRUE(table->find(0, 0, code, slot));
-    EXPECT_EQ(code, 300u);
-    ASSERT_TRUE(table->find(1, 16, code, slot));
-    EXPECT_EQ(code, 301u);
+    uint32_t pixel2 = 0, prefix2 = 1;
+    while (LzwCodeTable::slotOf(LzwCodeTable::keyOf(pixel2, prefix2)) != LzwCodeTable::slotOf(LzwCodeTable::keyOf(7, 300)))
+        pixel2 = (pixel2 + 1) & 255, prefix2 += pixel2 == 0;
+    uint32_t code = 0, slot = 0, first = 0;
+    ASSERT_FALSE(table->find(7, 300, code, first));
+    table->insert(first, 7, 300, 500);
+    ASSERT_FALSE(table->find(pixel2, prefix2, code, slot));
+    EXPECT_EQ(slot, (first + 1) % LzwCodeTable::kSlots);
+    table->insert(slot, pixel2, prefix2, 501);
+    ASSERT_TRUE(table->find(7, 300, code, slot));
+    EXPECT_EQ(code, 500u);
+    ASSERT_TRUE(table->find(pixel2, prefix2, code, slot));
+    EXPECT_EQ(code, 501u);
     table->clear();
-    EXPECT_FALSE(table->find(1, 16, code, slot));
+    EXPECT_FALSE(table->find(pixel2, prefix2, code, slot));
+    EXPECT_FALSE(table->find(7, 300, code, slot));
 }
 
-// Probing stops at a stored key of 0, so an entry for pixel 0 after prefix 0 that sits off its
-// first slot is overwritten by the next key whose probe reaches it. From then on the table no
-// longer knows it, and neither may the memo in front of it.
-TEST(GifCodeTable, ForgetsTheOverwrittenEntryOfKeyZero)
+// The old table lost pixel 0 after prefix 0 when a later key's probe reached its slot (the
+// keys of this sequence did so there). Every entry stays now, key 0 included.
+TEST(GifCodeTable, KeepsEveryEntryIncludingKeyZero)
 {
     auto table = std::make_unique<LzwCodeTable>();
     table->clear();
-    uint32_t code = 0;
-    int32_t slot = -1;
-    ASSERT_FALSE(table->find(1, 16, code, slot)); // first slot 0
-    table->insert(slot, 1, 16, 300);
-    ASSERT_FALSE(table->find(0, 0, code, slot)); // first slot 0 taken: goes to 5002
-    ASSERT_EQ(slot, 5002);
-    table->insert(slot, 0, 0, 301);
-    ASSERT_TRUE(table->find(0, 0, code, slot));
-    EXPECT_EQ(code, 301u);
+    const uint32_t keys[][3] = {{1, 16, 300}, {0, 0, 301}, {156, 5, 302}, {157, 21, 303}};
+    uint32_t code = 0, slot = 0;
+    for (const auto& k : keys) {
+        ASSERT_FALSE(table->find(k[0], k[1], code, slot));
+        table->insert(slot, k[0], k[1], k[2]);
+    }
+    for (const auto& k : keys) {
+        ASSERT_TRUE(table->find(k[0], k[1], code, slot)) << k[0] << " after " << k[1];
+        EXPECT_EQ(code, k[2]);
+    }
+}
 
-    ASSERT_FALSE(table->find(156, 5, code, slot)); // first slot 2501
-    ASSERT_EQ(slot, 2501);
-    table->insert(slot, 156, 5, 302);
-    ASSERT_FALSE(table->find(157, 21, code, slot)); // 2501 taken; the probe's next slot is 5002
-    ASSERT_EQ(slot, 5002);
-    table->insert(slot, 157, 21, 303);
-
-    EXPECT_FALSE(table->find(0, 0, code, slot));
-    EXPECT_EQ(slot, 5001);
-    ASSERT_TRUE(table->find(157, 21, code, slot));
-    EXPECT_EQ(code, 303u);
+// A full table's worth of strings against a plain map, over several clears: every stored
+// string is found with its code, and no other.
+TEST(GifCodeTable, AgreesWithAPlainMapUpToAFullTable)
+{
+    auto table = std::make_unique<LzwCodeTable>();
+    std::mt19937 rng(5);
+    for (int round = 0; round < 4; ++round) {
+        table->clear();
+        std::map<std::pair<uint32_t, uint32_t>, uint32_t> plain;
+        for (uint32_t next = kFirstFreeCode; next < kCodeLimit;) {
+            // Small prefixes and pixels make many neighbours and the key 0 likely.
+            const uint32_t pixel = round % 2 ? rng() % 4 : rng() % 256;
+            const uint32_t prefix = rng() % (round % 2 ? 8 : next);
+            uint32_t code = 0, slot = 0;
+            const auto known = plain.find({pixel, prefix});
+            const bool found = table->find(pixel, prefix, code, slot);
+            ASSERT_EQ(found, known != plain.end()) << pixel << " after " << prefix;
+            if (found) {
+                ASSERT_EQ(code, known->second);
+                continue;
+            }
+            table->insert(slot, pixel, prefix, next);
+            plain[{pixel, prefix}] = next++;
+            if (round % 2 && plain.size() == 32)
+                break; // all 4 x 8 strings are in
+        }
+        for (const auto& [key, code] : plain) {
+            uint32_t found = 0, slot = 0;
+            ASSERT_TRUE(table->find(key.first, key.second, found, slot));
+            EXPECT_EQ(found, code);
+        }
+    }
 }
 
 TEST(GifEncoder, OnePixelAndAnEmptyStream)

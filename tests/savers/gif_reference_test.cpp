@@ -1,7 +1,10 @@
 // The saver's compressed data against a plain model of the compressor: one pixel at a time,
-// the hash table with its probe, the clear flag, the packet of 254 bytes. Both must give the
-// same bytes for every picture, including those where a stored key of 0 (pixel 0 after
-// prefix 0) cuts probe chains short.
+// the clear flag, the packet of 254 bytes, and a string table that is either an exact map or
+// the 5003-slot hash table with its double-hash probe. The saver's table is exact: it gives
+// the map model's bytes for every picture. The hash table loses strings where a stored key of
+// 0 (pixel 0 after prefix 0) cuts probe chains short; the saver's files are never longer than
+// that model's and decode to the same pixels.
+#include <map>
 #include <random>
 
 #include "GifTestSupport.h"
@@ -12,7 +15,8 @@ namespace {
 
 class ModelCompressor {
 public:
-    explicit ModelCompressor(const Bytes& pixels) : pixels(pixels) {}
+    enum class Table { exact, hashed5003 };
+    ModelCompressor(const Bytes& pixels, Table table) : pixels(pixels), exact(table == Table::exact) {}
 
     int keyZeroLost = 0; // entries for pixel 0 after prefix 0 overwritten by another
 
@@ -23,6 +27,24 @@ public:
         std::fill(std::begin(htab), std::end(htab), -1);
         output(256);
         for (int32_t c = nextPixel(); c != 0xFFFF; c = nextPixel()) {
+            if (exact) {
+                const auto known = strings.find({c, ent});
+                if (known != strings.end()) {
+                    ent = known->second;
+                    continue;
+                }
+                output(uint32_t(ent));
+                if (freeEnt < 4096) {
+                    strings[{c, ent}] = int32_t(freeEnt++);
+                } else {
+                    strings.clear();
+                    freeEnt = 258;
+                    clearFlag = true;
+                    output(256);
+                }
+                ent = c;
+                continue;
+            }
             const int32_t fcode = (c << 12) + ent;
             int32_t i = (c << 4) ^ ent;
             bool found = false;
@@ -107,6 +129,8 @@ private:
     }
 
     const Bytes& pixels;
+    const bool exact;
+    std::map<std::pair<int32_t, int32_t>, int32_t> strings; // (pixel, prefix) -> code
     size_t at = 0;
     int32_t htab[5003];
     uint16_t codetab[5003] = {};
@@ -130,7 +154,7 @@ Bytes subBlocksOf(const Bytes& file)
     return Bytes(file.begin() + long(start), file.begin() + long(t.trailerOffset - 1));
 }
 
-TEST_F(GifSaverTest, CompressedDataMatchesThePlainModel)
+TEST_F(GifSaverTest, CompressedDataMatchesThePlainModelWithAnExactTable)
 {
     std::mt19937 rng(77);
     std::vector<std::pair<std::string, Bytes>> pictures;
@@ -153,16 +177,25 @@ TEST_F(GifSaverTest, CompressedDataMatchesThePlainModel)
         pictures.emplace_back("runs " + std::to_string(k), p);
     }
     int keyZeroLost = 0;
+    int shorter = 0;
     for (const auto& [name, pixels] : pictures) {
         SCOPED_TRACE(name);
         const uint32_t width = 200, height = uint32_t(pixels.size() / width);
         const Bytes used(pixels.begin(), pixels.begin() + long(width) * height);
         ASSERT_EQ(save("m.gif", used, width, height), 0);
-        ModelCompressor model(used);
-        EXPECT_EQ(subBlocksOf(readFile(path("m.gif"))), model.run());
-        keyZeroLost += model.keyZeroLost;
+        const Bytes saved = subBlocksOf(readFile(path("m.gif")));
+        EXPECT_EQ(saved, ModelCompressor(used, ModelCompressor::Table::exact).run());
+        ModelCompressor hashed(used, ModelCompressor::Table::hashed5003);
+        const Bytes lossy = hashed.run();
+        EXPECT_LE(saved.size(), lossy.size());
+        shorter += saved.size() < lossy.size();
+        keyZeroLost += hashed.keyZeroLost;
+        const GiflibImage decoded = decodeWithGiflib(path("m.gif"));
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        EXPECT_EQ(decoded.pixels, used);
     }
     EXPECT_GT(keyZeroLost, 0) << "no picture reached the case of the lost key 0";
+    EXPECT_GT(shorter, 0) << "no picture came out shorter than with the lossy table";
 }
 
 } // namespace

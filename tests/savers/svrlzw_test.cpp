@@ -473,9 +473,9 @@ TEST_F(GifSaverTest, ShortWriteInTheCompressedDataIsAFailure)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a cut-short file was reported as written";
+    // Nor is any part of it left under the name.
     struct stat st {};
-    ASSERT_EQ(stat(f.c_str(), &st), 0);
-    EXPECT_LE(st.st_size, 1000);
+    EXPECT_NE(stat(f.c_str(), &st), 0);
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +18,7 @@
 #include "SoundTestHelpers.h"
 #include "platform/CaptureSoundDevice.h"
 #include "platform/Clock.h"
+#include "platform/HeapPolicy.h"
 #include "platform/OssSoundDevice.h"
 #include "platform/Process.h"
 #include "platform/SoundDevice.h"
@@ -183,6 +188,25 @@ TEST(CaptureDevice, AForkedChildWritesIntoTheSameCapture)
     device.close(fd);
     EXPECT_EQ(readFile(device.rawPath()), "parent child");
     EXPECT_NE(readFile(device.logPath()).find(std::to_string(child) + " WRITE 5\n"), std::string::npos);
+}
+
+// A long project's many small blocks, once freed, stay with the process for the next project
+// instead of going back to the system and coming back page by page.
+TEST(HeapPolicy, FreedSmallBlocksStayWithTheProcess)
+{
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps memory its own way";
+#else
+    zt::platform::keepFreedHeap();
+    std::vector<void*> blocks(200000);
+    for (void*& block : blocks)
+        block = std::malloc(256);
+    const size_t grown = mallinfo2().arena;
+    ASSERT_GE(grown, size_t(50) << 20);
+    for (void* block : blocks)
+        std::free(block);
+    EXPECT_GE(mallinfo2().arena, grown - (size_t(1) << 20));
+#endif
 }
 
 TEST(Warnings, TestsSeeTheWarningsInsteadOfABox)

@@ -179,6 +179,51 @@ int openDescriptors()
     return count;
 }
 
+// What the device hears of a stream after each conversion, sample frame by sample frame.
+using Conversion = std::vector<uint8_t> (*)(const std::vector<uint8_t>&);
+
+int highByte(uint8_t b)
+{
+    return int(b ^ 0x80);
+}
+
+std::vector<uint8_t> eightBitMono(const std::vector<uint8_t>& in)
+{
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 3 < in.size(); i += 4)
+        out.push_back(uint8_t((highByte(in[i + 1]) + highByte(in[i + 3])) / 2));
+    return out;
+}
+
+std::vector<uint8_t> highBytes(const std::vector<uint8_t>& in)
+{
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < in.size(); i += 2)
+        out.push_back(uint8_t(highByte(in[i + 1])));
+    return out;
+}
+
+std::vector<uint8_t> sixteenBitMono(const std::vector<uint8_t>& in)
+{
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 3 < in.size(); i += 4) {
+        const int left = int16_t(in[i] | in[i + 1] << 8);
+        const int right = int16_t(in[i + 2] | in[i + 3] << 8);
+        const auto mixed = uint16_t(int16_t((left + right) / 2));
+        out.push_back(uint8_t(mixed & 0xff));
+        out.push_back(uint8_t(mixed >> 8));
+    }
+    return out;
+}
+
+std::vector<uint8_t> eightBitMonoFromEightBit(const std::vector<uint8_t>& in)
+{
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < in.size(); i += 2)
+        out.push_back(uint8_t((in[i] + in[i + 1]) / 2));
+    return out;
+}
+
 } // namespace
 
 // --- Device set-up --------------------------------------------------------------------------
@@ -345,47 +390,17 @@ TEST_F(PlayAudioTest, TheChildPlaysFromTheStartFrameToTheEndOneWritePerFrame)
 
 TEST_F(PlayAudioTest, TheChildConvertsToTheFormatTheDeviceTakes)
 {
-    const auto highByte = [](uint8_t b) { return int(b ^ 0x80); };
     struct Case {
         const char* what;
         uint32_t bits, channels;
         CaptureSoundDevice::Capabilities device;
-        std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)> convert;
+        Conversion convert;
     };
     const Case cases[] = {
-        {"16-bit stereo on 8-bit mono: the mean of the two high bytes, unsigned", 16, 2, caps(8, 1),
-            [&](const std::vector<uint8_t>& in) {
-                std::vector<uint8_t> out;
-                for (size_t i = 0; i + 3 < in.size(); i += 4)
-                    out.push_back(uint8_t((highByte(in[i + 1]) + highByte(in[i + 3])) / 2));
-                return out;
-            }},
-        {"16-bit stereo on 8-bit stereo: the high bytes, unsigned", 16, 2, caps(8, 0),
-            [&](const std::vector<uint8_t>& in) {
-                std::vector<uint8_t> out;
-                for (size_t i = 0; i + 1 < in.size(); i += 2)
-                    out.push_back(uint8_t(highByte(in[i + 1])));
-                return out;
-            }},
-        {"16-bit stereo on 16-bit mono: the mean of the two samples", 16, 2, caps(0, 1),
-            [](const std::vector<uint8_t>& in) {
-                std::vector<uint8_t> out;
-                for (size_t i = 0; i + 3 < in.size(); i += 4) {
-                    const int left = int16_t(in[i] | in[i + 1] << 8);
-                    const int right = int16_t(in[i + 2] | in[i + 3] << 8);
-                    const auto mixed = uint16_t(int16_t((left + right) / 2));
-                    out.push_back(uint8_t(mixed & 0xff));
-                    out.push_back(uint8_t(mixed >> 8));
-                }
-                return out;
-            }},
-        {"8-bit stereo on mono: the mean of the two bytes", 8, 2, caps(0, 1),
-            [](const std::vector<uint8_t>& in) {
-                std::vector<uint8_t> out;
-                for (size_t i = 0; i + 1 < in.size(); i += 2)
-                    out.push_back(uint8_t((in[i] + in[i + 1]) / 2));
-                return out;
-            }},
+        {"16-bit stereo on 8-bit mono: the mean of the two high bytes, unsigned", 16, 2, caps(8, 1), eightBitMono},
+        {"16-bit stereo on 8-bit stereo: the high bytes, unsigned", 16, 2, caps(8, 0), highBytes},
+        {"16-bit stereo on 16-bit mono: the mean of the two samples", 16, 2, caps(0, 1), sixteenBitMono},
+        {"8-bit stereo on mono: the mean of the two bytes", 8, 2, caps(0, 1), eightBitMonoFromEightBit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -396,6 +411,40 @@ TEST_F(PlayAudioTest, TheChildConvertsToTheFormatTheDeviceTakes)
         auto player = openPlayer(project);
         playToEnd(*player, 1);
         EXPECT_EQ(played(), c.convert(streamBytes(0, 3000)));
+    }
+}
+
+// A chunk sliced over the frame without sound after it, where the average slice is no whole
+// number of sample frames: the slices are cut on whole sample frames, so the converted sound is
+// the stream's, in order, with silence making up the last slice.
+TEST_F(PlayAudioTest, SlicesOfSixteenBitSoundStartOnWholeSamplesForEveryConversion)
+{
+    struct Case {
+        const char* what;
+        uint32_t channels;
+        CaptureSoundDevice::Capabilities device;
+        Conversion convert;
+        uint32_t first, second; // chunk bytes of frames 1 and 3; frame 2 has none
+        uint32_t silence;       // bytes of silence after the first chunk
+    };
+    const Case cases[] = {
+        // 4006 bytes over 3 frames: slices of 1334, not 1335.
+        {"16-bit mono on an 8-bit device", 1, caps(8, 0), highBytes, 2002, 2004, 666},
+        // 8012 bytes over 3 frames: slices of 2668, not 2670.
+        {"16-bit stereo on an 8-bit mono device", 2, caps(8, 1), eightBitMono, 4004, 4008, 1332},
+        {"16-bit stereo on a 16-bit mono device", 2, caps(0, 1), sixteenBitMono, 4004, 4008, 1332},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dir.filePath("dsp.raw"));
+        useDevice(c.device);
+        FakeProject project(8000, 16, c.channels, {{40, c.first}, {40, 0}, {40, c.second}});
+        auto player = openPlayer(project);
+        playToEnd(*player, 1);
+        auto heard = streamBytes(0, c.first);
+        append(heard, silence(16, c.silence));
+        append(heard, streamBytes(c.first, c.second));
+        EXPECT_EQ(played(), c.convert(heard));
     }
 }
 

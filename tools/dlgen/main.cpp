@@ -16,12 +16,38 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: dlgen [--format 0|1|2] [--screens S] [--frames N] [--pause-every K]\n"
+    "             [--pause-length D] [--truncate BYTES] [--junk BYTES] OUTPUT\n";
+
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: dlgen [--format 0|1|2] [--screens S] [--frames N] [--pause-every K]\n"
-                 "             [--pause-length D] [--truncate BYTES] [--junk BYTES] OUTPUT\n");
+    std::fprintf(stderr, "%s(dlgen --help says what each argument means)\n", kUsage);
     return 2;
+}
+
+int help()
+{
+    std::printf("%s\n"
+                "Writes a DL animation (version 2) to OUTPUT, for opening in Zoetra, tests and\n"
+                "benchmarks. Every pixel tells which picture, row and column it belongs to.\n"
+                "\n"
+                "  --format F        picture size; each 320x200 screen holds its pictures in a grid:\n"
+                "                      0  one picture of 320x200 per screen (the default)\n"
+                "                      1  four pictures of 160x100 per screen\n"
+                "                      2  sixteen pictures of 80x50 per screen\n"
+                "  --screens S       number of screens in the file (default 1)\n"
+                "  --frames N        length of the play list: the pictures in order, starting\n"
+                "                    over after the last (default: every picture once)\n"
+                "  --pause-every K   a pause after every K shown pictures (default: none)\n"
+                "  --pause-length D  length of each pause in ticks (default 25)\n"
+                "  --truncate BYTES  cut the finished file to BYTES (a damaged file)\n"
+                "  --junk BYTES      append BYTES of junk after the play list\n"
+                "\n"
+                "Example: dlgen --format 1 --screens 3 --frames 24 anim.dl\n"
+                "         (12 pictures of 160x100, shown twice: 24 frames)\n",
+                kUsage);
+    return 0;
 }
 
 bool number(const char* text, unsigned long max, unsigned long& value)
@@ -43,7 +69,9 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         unsigned long v = 0;
         auto value = [&](unsigned long max) { return i + 1 < argc && number(argv[++i], max, v); };
-        if (arg == "--format") {
+        if (arg == "--help" || arg == "-h") {
+            return help();
+        } else if (arg == "--format") {
             if (!value(255))
                 return usage();
             anim.format = uint8_t(v);

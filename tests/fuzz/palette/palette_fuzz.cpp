@@ -1,5 +1,6 @@
 // Arbitrary bytes as a palette file: the reader either refuses them and leaves the palette as
-// it was, or takes exactly the 1024 entry bytes of a file that writes back to the same bytes.
+// it was, or takes the first entries straight from the file and leaves the others as they were;
+// a file of exactly 256 entries and nothing else writes back to the same bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,15 +11,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     uint8_t palette[palettefile::kPaletteBytes];
     std::memset(palette, 0xa5, sizeof palette);
-    const auto result = palettefile::decode(data, size, palette);
+    int entries = -1;
+    const auto result = palettefile::decode(data, size, palette, &entries);
     if (result != palettefile::ReadResult::Ok) {
         for (uint8_t b : palette)
             if (b != 0xa5)
                 std::abort();
         return 0;
     }
-    const QByteArray again = palettefile::encode(palette);
-    if (size_t(again.size()) != size || std::memcmp(again.constData(), data, size) != 0)
+    const size_t taken = size_t(entries) * 4;
+    if (entries < 1 || entries > 256 || size < palettefile::kHeaderBytes + taken ||
+        std::memcmp(palette, data + palettefile::kHeaderBytes, taken) != 0)
         std::abort();
+    for (size_t i = taken; i < sizeof palette; ++i)
+        if (palette[i] != 0xa5)
+            std::abort();
+    if (size == palettefile::kFileBytes && entries == 256) {
+        const QByteArray again = palettefile::encode(palette);
+        if (std::memcmp(again.constData(), data, size) != 0)
+            std::abort();
+    }
     return 0;
 }
