@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,12 +77,12 @@ bool makeFoldersFor(const QByteArray& path, const QByteArray& top, QString* erro
     return true;
 }
 
-// At most `limit` bytes of a plain file, read without waiting on a pipe or a device.
+// At most `limit` bytes of a plain file; a pipe or a device is not read (a pipe would keep the
+// page waiting for a writer).
 bool readPlainFile(const QByteArray& path, qsizetype limit, QByteArray* content)
 {
-    FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
-    if (!fd.isOpen() || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    const FileDescriptor fd(openRegularFile(path.constData()));
+    if (!fd.isOpen())
         return false;
     content->clear();
     char buffer[4096];

@@ -12,10 +12,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <pwd.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +31,7 @@
 #include "SaveOptionsDialog.h"
 #include "SaveTestSupport.h"
 #include "TestInstallRoot.h"
+#include "UnwrittenFifo.h"
 #include "ZTModuleGUI.h"
 #include "ztconfig.h"
 
@@ -679,33 +678,21 @@ TEST_F(OptionsTest, APipeAsOptionsFileIsNotWaitedOn)
     for (const QString& place : {userFile("logsaver.cfg"), work() + QStringLiteral("/logsaver.cfg")}) {
         SCOPED_TRACE(place.toStdString());
         QDir().mkpath(QFileInfo(place).absolutePath());
-        ASSERT_EQ(::mkfifo(QFile::encodeName(place).constData(), 0600), 0);
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            alarm(60); // a child that hangs ends by itself as well
-            GTMGUI* gui = saver.module.entries.moduleGUI20(0, nullptr);
-            GTMGParser(gui).readFromConfig();
+        zt::test::UnwrittenFifo pipe(QFile::encodeName(place).toStdString());
+        ASSERT_TRUE(pipe.made());
+        int shown = -1;
+        SaveOptionsDialog d(nullptr, nullptr, saver.module.entries, config.get());
+        EXPECT_TRUE(pipe.runsWithoutWaiting([&] {
+            const auto answer = onNextModal([&shown](QWidget* w) {
+                shown = w->findChild<QSpinBox*>()->value();
+                static_cast<QDialog*>(w)->reject();
+            });
+            d.slotModuleOptions();
+            saver.script("");
             zt::restoreModuleOptions(saver.module.entries);
-            _exit(gui->groups->objects->next->value == 5 ? 0 : 1); // the description's number
-        }
-        // Ten seconds are far more than a read of a few bytes takes.
-        int status = 0;
-        pid_t ended = 0;
-        for (int tenths = 0; tenths < 100 && ended == 0; ++tenths) {
-            ended = waitpid(child, &status, WNOHANG);
-            if (ended == 0)
-                QTest::qWait(100);
-        }
-        if (ended == 0) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            ADD_FAILURE() << "reading the options waited on the pipe";
-            continue;
-        }
-        ASSERT_EQ(ended, child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        QFile::remove(place);
+        })) << "the options were read from the pipe";
+        EXPECT_EQ(shown, 5); // the description's own number
+        EXPECT_EQ(saver.log().back(), "setModuleGUIResult20 values=0,5,0");
     }
 }
 
