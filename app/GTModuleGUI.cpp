@@ -26,17 +26,6 @@ QWidget* widgetOf(const GTMGUIObject& o)
     return static_cast<QWidget*>(o.widget);
 }
 
-// The item texts of a list: 40 bytes each up to the first empty one; none behind a null pointer.
-QStringList listItems(const GTMGUIObject& o)
-{
-    QStringList items;
-    if (!o.items)
-        return items;
-    for (int i = 0; i < zt::kMaxOptionObjects && o.items[size_t(i) * ZT_GTMGUI_ITEM_SIZE]; ++i)
-        items << text(o.items + size_t(i) * ZT_GTMGUI_ITEM_SIZE, ZT_GTMGUI_ITEM_SIZE);
-    return items;
-}
-
 void debug(const char* message)
 {
     qDebug("%s", message);
@@ -81,9 +70,13 @@ void GTMGParser::setDefaults()
     zt::forEachOptionObject(*description, [](GTMGUIGroup&, GTMGUIObject& o) { o.value = o.defaultValue; });
 }
 
-void GTMGParser::writeToConfig()
+bool GTMGParser::writeToConfig(QString* error)
 {
-    zt::writeModuleConfig(*description);
+    QString reason;
+    const bool written = zt::writeModuleConfig(*description, &reason);
+    if (error)
+        *error = reason;
+    return written;
 }
 
 void GTMGParser::readFromConfig()
@@ -187,7 +180,7 @@ void GTModuleGUI::initPage(GTMGUIGroup* first)
             case GTOBJECT_TYPE_LIST: {
                 addLabel(Qt::AlignRight);
                 auto* c = new QComboBox(container);
-                c->addItems(listItems(*o));
+                c->addItems(zt::optionListItems(*o));
                 c->setMinimumSize(c->sizeHint());
                 c->setCurrentIndex(o->value);
                 c->setMaxCount(std::max(o->maxCount, 0));

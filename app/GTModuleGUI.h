@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 #include <QWidget>
 
 #include <zoetra/plugin_api.h>
@@ -17,7 +18,8 @@ public:
     GTMGUIGroup* groupFromObjectId(long id);
     GTMGUIGroup* groupFromId(long id);
     void setDefaults();
-    void writeToConfig();
+    // False, with the reason in `error`, when the file could not be written (the old one stays).
+    bool writeToConfig(QString* error = nullptr);
     void readFromConfig();
 
 protected:

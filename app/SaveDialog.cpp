@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <cstring>
 
 #include "HelpLauncher.h"
+#include "ModuleConfigFile.h"
 #include "Project.h"
 #include "SaveOptionsDialog.h"
 #include "SaveProject.h"
@@ -141,9 +143,8 @@ void SaveDialog::build(const char* moduleName)
     statusLabel = new QLabel(localText(Idle), this);
     allFramesButton = new QRadioButton(localText(AllFrames), this);
     selectedFramesButton = new QRadioButton(localText(SelectedFrames), this);
-    // Not tied: a run takes all frames exactly when "All Frames" is on.
-    allFramesButton->setAutoExclusive(false);
-    selectedFramesButton->setAutoExclusive(false);
+    // The two exclude each other (left auto-exclusive, as Qt makes radio buttons): untied, a
+    // click on "Selected Frames" left "All Frames" on and the run saved every frame.
 
     grid->addWidget(label(Module, this), 0, 0);
     grid->addWidget(moduleList, 0, 1);
@@ -311,14 +312,20 @@ int SaveDialog::getFileName()
     if (config && config->hasKey("SaverPath"))
         dialog.setDirectory(QFile::decodeName(config->readEntry("SaverPath").toLatin1()));
     dialog.setWindowTitle(localText(SelectFile));
+    // A file to write: the accept button says so. An existing file is written without asking.
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!outputFile.isEmpty())
         dialog.selectFile(QFile::decodeName(outputFile));
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return 0;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    // The folder of the file, also when its full path was typed: the dialog's own folder then
+    // stays where it started.
     if (config)
-        config->writeEntry("SaverPath", QFile::encodeName(dialog.directory().absolutePath()));
-    outputFile = QFile::encodeName(dialog.selectedFiles().first());
+        config->writeEntry("SaverPath", QFile::encodeName(QFileInfo(chosen).absolutePath()).constData());
+    outputFile = QFile::encodeName(chosen);
     return 1;
 }
 
@@ -384,6 +391,9 @@ void SaveDialog::doSave()
     if (getFileName()) {
         const zt::SaveModule m = saveModule();
         const zt::SaveRequest r = request();
+        // The saver forgets its options whenever its library is unloaded: it gets the ones its
+        // option page shows before every run.
+        zt::restoreModuleOptions(m.entries);
         progressBar->reset();
         loop->save(m, r);
     }

@@ -207,9 +207,11 @@ bool SaveLoop::getNextFrame(bool convert)
 {
     if (mode == 1) {
         while (row < rows.count() && !rows.selected(row)) {
-            // A delta decoder must see every frame to stay in step.
+            // A delta decoder must see every frame to stay in step. The frame is converted as
+            // well: its colours take their places in the colour look-up first, which decides
+            // the colours of the frames saved after it.
             if (source.data->flags & DELTA_FRAMES)
-                decode(row, false);
+                decode(row, convert);
             ++row;
         }
     }

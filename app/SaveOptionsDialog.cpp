@@ -7,6 +7,7 @@
 
 #include "GTModuleGUI.h"
 #include "HelpLauncher.h"
+#include "MessageBoxes.h"
 #include "ZTModuleGUI.h"
 #include "language.h"
 #include "ztconfig.h"
@@ -75,11 +76,26 @@ void SaveOptionsDialog::slotModuleOptions()
         LVModuleWindow window(this, d, true);
         window.exec();
         if (window.accepted) {
-            window.page->writeToConfig();
+            QString error;
+            if (!window.page->writeToConfig(&error))
+                tellWriteFailure(error);
             if (entries.setModuleGUIResult20)
                 entries.setModuleGUIResult20();
         }
     }
+}
+
+// The options file kept its old content: the user learns that the options were not stored.
+void SaveOptionsDialog::tellWriteFailure(const QString& reason)
+{
+    zt::MessageRequest box;
+    box.icon = QMessageBox::Critical;
+    box.caption = localText(21); // "Zoetra Video Editor Message"
+    box.text = localText(51);    // "Error While Saving"
+    box.detail = reason;
+    box.buttons = QMessageBox::Ok;
+    box.defaultButton = QMessageBox::Ok;
+    zt::showMessage(this, box);
 }
 
 void SaveOptionsDialog::slotHelp()

@@ -28,6 +28,8 @@ public slots:
     void slotHelp();
 
 private:
+    void tellWriteFailure(const QString& reason);
+
     QCheckBox* errorDiffusionBox = nullptr;
     QCheckBox* interpolationBox = nullptr;
     QPushButton* moduleOptions = nullptr;

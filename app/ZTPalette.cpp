@@ -315,6 +315,11 @@ bool ZTPalette::getFileName(bool save)
     dialog.setModal(true);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save) {
+        // A file to write: the accept button says so. An existing file is written without asking.
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
     if (!paletteFileName.isEmpty())
         dialog.selectFile(paletteFileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -245,7 +245,7 @@ TEST_F(CommandsTest, MiniIconsOffAndOnRestoresTheColumnWidth)
 TEST_F(CommandsTest, FontAcceptedReachesTheApplicationAndTheStore)
 {
     const QFont before = QApplication::font();
-    apptest::ModalAnswer<zt::QFontDialog> answer([](zt::QFontDialog* d) {
+    zt::test::ModalAnswer<zt::QFontDialog> answer([](zt::QFontDialog* d) {
         EXPECT_EQ(d->objectName(), QStringLiteral("font dialog"));
         d->setFont(QFont(QStringLiteral("DejaVu Serif"), 14, QFont::Bold, true));
         d->accept();
@@ -277,7 +277,7 @@ TEST_F(CommandsTest, FontNonPropOnlyForTypewriterAndDecorativeHints)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.hint));
-        apptest::ModalAnswer<zt::QFontDialog> answer([&](zt::QFontDialog* d) {
+        zt::test::ModalAnswer<zt::QFontDialog> answer([&](zt::QFontDialog* d) {
             QFont f(QStringLiteral("DejaVu Sans"), 11);
             f.setStyleHint(c.hint);
             d->setFont(f);
@@ -293,7 +293,7 @@ TEST_F(CommandsTest, FontNonPropOnlyForTypewriterAndDecorativeHints)
 TEST_F(CommandsTest, FontCancelledChangesNothing)
 {
     const QFont before = QApplication::font();
-    apptest::ModalAnswer<zt::QFontDialog> answer([](zt::QFontDialog* d) {
+    zt::test::ModalAnswer<zt::QFontDialog> answer([](zt::QFontDialog* d) {
         d->setFont(QFont(QStringLiteral("DejaVu Serif"), 30));
         d->reject();
     });
@@ -315,7 +315,7 @@ TEST_F(CommandsTest, ModuleInformationForLoadersAndSavers)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
         QString caption;
-        apptest::ModalAnswer<ModuleInfoDialog> answer([&](ModuleInfoDialog* d) {
+        zt::test::ModalAnswer<ModuleInfoDialog> answer([&](ModuleInfoDialog* d) {
             caption = d->windowTitle();
             d->accept();
         });
@@ -392,7 +392,7 @@ TEST_F(CommandsTest, RepeatsAndVolumeFromTheNumberEntry)
         SCOPED_TRACE(c.name);
         QString caption;
         QStringList labels;
-        apptest::ModalAnswer<ZTInteger> answer([&](ZTInteger* d) {
+        zt::test::ModalAnswer<ZTInteger> answer([&](ZTInteger* d) {
             caption = d->windowTitle();
             for (auto* l : d->findChildren<QLabel*>())
                 labels << l->text();
@@ -427,7 +427,7 @@ TEST_F(CommandsTest, RepeatsAndVolumeFromTheNumberEntry)
 TEST_F(CommandsTest, PlayerNumbersComeFromTheNumberEntry)
 {
     QString caption;
-    apptest::ModalAnswer<ZTInteger> answer([&](ZTInteger* d) {
+    zt::test::ModalAnswer<ZTInteger> answer([&](ZTInteger* d) {
         caption = d->windowTitle();
         d->findChild<QLineEdit*>()->setText(QStringLiteral("25"));
         d->accept();
@@ -567,7 +567,7 @@ TEST_F(ProjectCommandsTest, ShowPaletteShowsTheProjectPaletteViewOnly)
     QString caption;
     bool okEnabled = true;
     QColor cell;
-    apptest::ModalAnswer<ZTPalette> answer([&](ZTPalette* d) {
+    zt::test::ModalAnswer<ZTPalette> answer([&](ZTPalette* d) {
         caption = d->windowTitle();
         for (auto* b : d->findChildren<QPushButton*>())
             if (b->text() == QLatin1String("Ok"))
@@ -608,7 +608,7 @@ TEST_F(ProjectCommandsTest, ShowFrameAndPaletteTakeTheFrameOfTheCurrentRowInATur
         EXPECT_EQ(showFrameAt(players, c.row).startFrame, c.frame);
 
         QString caption;
-        apptest::ModalAnswer<ZTPalette> answer([&](ZTPalette* d) {
+        zt::test::ModalAnswer<ZTPalette> answer([&](ZTPalette* d) {
             caption = d->windowTitle();
             d->reject();
         });
@@ -679,7 +679,7 @@ TEST_F(ProjectCommandsTest, TimeModeRecomputesTheProjectsTimesOnlyWhenItChanges)
 TEST_F(ProjectCommandsTest, ProjectInformationForTheCurrentProject)
 {
     QString name;
-    apptest::ModalAnswer<ProjectInfoDialog> answer([&](ProjectInfoDialog* d) {
+    zt::test::ModalAnswer<ProjectInfoDialog> answer([&](ProjectInfoDialog* d) {
         name = d->objectName();
         d->accept();
     });

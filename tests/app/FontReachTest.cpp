@@ -150,7 +150,7 @@ TEST_F(FontReachTest, TheChosenFontReachesEveryWindow)
 {
     window = std::make_unique<ZoetraWindow>(false);
     openProject();
-    apptest::ModalAnswer<zt::QFontDialog> answer([](zt::QFontDialog* d) {
+    zt::test::ModalAnswer<zt::QFontDialog> answer([](zt::QFontDialog* d) {
         d->setFont(QFont(QStringLiteral("DejaVu Serif"), 19));
         d->accept();
     });

@@ -10,11 +10,11 @@
 #include <QFile>
 #include <QAbstractButton>
 #include <QMessageBox>
-#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "ModalAnswer.h"
 #include "HelpLauncher.h"
 #include "InstallPaths.h"
 #include "Privileges.h"
@@ -279,9 +279,7 @@ TEST_F(HelpLauncherTest, WarningBoxTexts)
     qputenv("PATH", dir.path().toLocal8Bit());
     QString caption, text;
     QStringList buttons;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
+    const zt::test::ModalAnswer<QMessageBox> answer([&](QMessageBox* box) {
         caption = box->windowTitle();
         text = box->text();
         for (auto* b : box->buttons())

@@ -1,7 +1,6 @@
 // The menu bar as built at start: structure, texts, accelerators and start states.
 #include <QAction>
 #include <QLabel>
-#include <QTimer>
 #include <QTreeWidget>
 #include <set>
 #include <QMenu>
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "ModalAnswer.h"
 #include "ZoetraWindow.h"
 #include "language.h"
 
@@ -135,11 +135,9 @@ TEST_F(MenuTest, ItemsCallTheirCommands)
     window->show();
     // Help > Product Info opens the about box; closing it returns to the window.
     bool opened = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        opened = box && box->objectName() == "product info dialog";
-        if (box)
-            box->close();
+    const zt::test::ModalAnswer<QWidget> answer([&](QWidget* box) {
+        opened = box->objectName() == "product info dialog";
+        box->close();
     });
     window->menuItem(76)->trigger();
     EXPECT_TRUE(opened);

@@ -264,25 +264,33 @@ TEST_F(PaletteEditorTest, SaveThenLoadThroughTheFileDialog)
     QTemporaryDir dir;
     const QString chosen = dir.filePath(QStringLiteral("colours"));
     const Palette saved = palette;
+    // A dialog that writes a file says so on its accept button and asks nothing about a file
+    // that is there already (it is written, as a save is).
+    std::pair<bool, bool> saveLooks;
     {
         ZTPalette editor(nullptr, palette.data(), "Palette", 0);
-        apptest::ModalAnswer<QFileDialog> answer([&](QFileDialog* d) {
+        zt::test::ModalAnswer<QFileDialog> answer([&](QFileDialog* d) {
             EXPECT_EQ(d->objectName(), QStringLiteral("palette load/save dialog"));
             EXPECT_EQ(d->windowTitle(), QStringLiteral("Select Palette File ..."));
-            apptest::chooseFile(d, chosen);
+            saveLooks = {d->acceptMode() == QFileDialog::AcceptSave, d->testOption(QFileDialog::DontConfirmOverwrite)};
+            zt::test::chooseFile(d, chosen);
         });
         editor.slotSave();
         EXPECT_TRUE(answer.wasAnswered());
     }
+    EXPECT_EQ(saveLooks, std::make_pair(true, true));
     ASSERT_TRUE(QFile::exists(chosen + QStringLiteral(".pal")));
     EXPECT_EQ(QFile(chosen + QStringLiteral(".pal")).size(), 1048);
 
     palette.fill(0);
     ZTPalette editor(nullptr, palette.data(), "Palette", 0);
-    apptest::ModalAnswer<QFileDialog> answer([&](QFileDialog* d) {
-        apptest::chooseFile(d, chosen + QStringLiteral(".pal"));
+    bool openLooks = false;
+    zt::test::ModalAnswer<QFileDialog> answer([&](QFileDialog* d) {
+        openLooks = d->acceptMode() == QFileDialog::AcceptOpen;
+        zt::test::chooseFile(d, chosen + QStringLiteral(".pal"));
     });
     editor.slotLoad();
+    EXPECT_TRUE(openLooks);
     EXPECT_EQ(palette, saved);
     // The loaded colours show in the grid.
     EXPECT_EQ(editor.grid()->grab().toImage().pixelColor(palettegrid::cellRect(100).center()),
@@ -326,8 +334,8 @@ TEST_F(PaletteEditorTest, LoadTakesTheEntriesAFileHolds)
             return QMessageBox::Ok;
         });
         ZTPalette editor(nullptr, palette.data(), "Palette", 0);
-        apptest::ModalAnswer<QFileDialog> answer([&](QFileDialog* d) {
-            apptest::chooseFile(d, path);
+        zt::test::ModalAnswer<QFileDialog> answer([&](QFileDialog* d) {
+            zt::test::chooseFile(d, path);
         });
         editor.slotLoad();
         EXPECT_EQ(palette, expected);
@@ -351,7 +359,7 @@ TEST_F(PaletteEditorTest, CancelledFileDialogChangesNothing)
 {
     const Palette before = palette;
     ZTPalette editor(nullptr, palette.data(), "Palette", 0);
-    apptest::ModalAnswer<QFileDialog> answer([](QFileDialog* d) { d->reject(); });
+    zt::test::ModalAnswer<QFileDialog> answer([](QFileDialog* d) { d->reject(); });
     editor.slotLoad();
     EXPECT_TRUE(answer.wasAnswered());
     EXPECT_EQ(palette, before);
@@ -487,8 +495,8 @@ TEST_F(PaletteEditorTest, SaveAsWritesWhereTheFileAllowsAndReportsEachRefusal)
             });
             Palette edited = other;
             ZTPalette editor(nullptr, edited.data(), "Palette", 0);
-            apptest::ModalAnswer<QFileDialog> answer([&](QFileDialog* d) {
-                apptest::chooseFile(d, place.filePath("dir/p.pal"));
+            zt::test::ModalAnswer<QFileDialog> answer([&](QFileDialog* d) {
+                zt::test::chooseFile(d, place.filePath("dir/p.pal"));
             });
             {
                 const SizeLimit limit(c.sizeLimit);

@@ -16,9 +16,27 @@ e2eSetUp() {
     [ -x "$convert" ] || convert=convert
     work="$(mktemp -d)"
     pid=""
-    trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+    holder=""
+    trap e2eCleanUp EXIT
     export HOME="$work"
     unset ZOETRA_FAKE_FB
+    # One connection held for the whole script: the X server resets whenever its last client
+    # leaves, and a program started meanwhile cannot connect (nor can the holder itself, which
+    # therefore tries again).
+    for _ in $(seq 50); do
+        [ -n "$holder" ] && kill -0 "$holder" 2>/dev/null || { "$xwin" hold > "$work/hold" 2>/dev/null < /dev/null & holder=$!; }
+        sleep 0.1
+        [ -s "$work/hold" ] && break
+    done
+}
+
+# On exit: a program still running is ended, then what a script adds in `cleanMore`, then the
+# held connection and the scratch home go.
+e2eCleanUp() {
+    [ -n "$pid" ] && { kill "$pid"; wait "$pid"; } 2>/dev/null
+    [ "$(type -t cleanMore)" = function ] && cleanMore
+    [ -n "$holder" ] && kill "$holder" 2>/dev/null
+    rm -rf "$work"
 }
 
 # Reports the failure with the windows on the screen and the program's error output; a script
@@ -84,3 +102,20 @@ keepScreenshot() {
     [ -n "${ZOETRA_E2E_SCREENSHOT:-}" ] && "$convert" "$1" "$ZOETRA_E2E_SCREENSHOT"
     return 0
 }
+
+# The number of mapped top-level windows (menus and message boxes count).
+windows() { "$xwin" list | wc -l; }
+
+# The first mapped window named $1: "id x y width height".
+windowNamed() {
+    "$xwin" list | while read -r wid wx wy ww wh name; do
+        [ "$name" = "$1" ] && { echo "$wid $wx $wy $ww $wh"; break; }
+    done
+}
+
+# Types into whatever window has the focus.
+typeText() { xdotool type --delay 20 "$1"; }
+
+# Without a window manager nobody hands out the focus: give it to the window mapped last (the
+# list runs bottom to top).
+focusTop() { xdotool windowfocus --sync "$("$xwin" list | tail -1 | awk '{print $1}')" 2>/dev/null; sleep 0.3; }

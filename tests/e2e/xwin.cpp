@@ -2,6 +2,8 @@
 // window to close as a window manager would.
 //   xwin list              -> one line per window: id x y width height name
 //   xwin close <name>      -> WM_DELETE_WINDOW to every window of that name; 0 when one got it
+//   xwin hold              -> stays connected (prints "holding") until it is killed or the
+//                             server ends
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -69,6 +71,14 @@ int main(int argc, char** argv)
         });
         XSync(d, False);
         rc = sent ? 0 : 1;
+    } else if (std::strcmp(argv[1], "hold") == 0) {
+        // An X server resets when its last client leaves and refuses connections meanwhile: a
+        // program started just after another ended could not reach it.
+        // Waiting on the connection, the holder also ends with the server.
+        std::puts("holding");
+        std::fflush(stdout);
+        for (XEvent event;;)
+            XNextEvent(d, &event);
     } else {
         rc = 2;
     }

@@ -12,19 +12,26 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTimer>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstring>
 #include <functional>
 
 #include "GTModuleGUI.h"
 #include "HelpLauncher.h"
 #include "platform/Warnings.h"
+#include "ModalAnswer.h"
 #include "ModuleConfigFile.h"
 #include "ProjectTestWindow.h"
 #include "SaveOptionsDialog.h"
 #include "SaveTestSupport.h"
 #include "TestInstallRoot.h"
+#include "UnwrittenFifo.h"
 #include "ZTModuleGUI.h"
 #include "ztconfig.h"
 
@@ -32,17 +39,11 @@ using namespace savetest;
 
 namespace {
 
-// Runs `act` on the next modal window once it shows; it closes the window.
-void onNextModal(std::function<void(QWidget*)> act)
+// Runs `act` on the next modal dialog once it shows, while the returned helper lives; a dialog
+// that `act` leaves open is rejected.
+[[nodiscard]] std::unique_ptr<zt::test::ModalAnswer<QDialog>> onNextModal(std::function<void(QWidget*)> act)
 {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->deleteLater();
-            act(w);
-        }
-    });
-    timer->start(10);
+    return std::make_unique<zt::test::ModalAnswer<QDialog>>([act](QDialog* d) { act(d); });
 }
 
 // Messages the toolkit's debug output receives while this lives.
@@ -119,10 +120,23 @@ protected:
     void SetUp() override
     {
         oldDir = QDir::currentPath();
-        QDir::setCurrent(dir.path());
+        oldHome = qgetenv("HOME");
+        QDir().mkpath(work());
+        QDir().mkpath(home());
+        QDir::setCurrent(work());
+        qputenv("HOME", QFile::encodeName(home()));
         config = std::make_unique<QConfig>(QFile::encodeName(dir.path() + QStringLiteral("/rc")).constData());
     }
-    void TearDown() override { QDir::setCurrent(oldDir); }
+    void TearDown() override
+    {
+        QDir::setCurrent(oldDir);
+        qputenv("HOME", oldHome);
+    }
+
+    // The working folder, and the home folder whose .zoetra/ keeps the option files.
+    QString work() const { return dir.path() + QStringLiteral("/work"); }
+    QString home() const { return dir.path() + QStringLiteral("/home"); }
+    QString userFile(const char* name) const { return home() + QStringLiteral("/.zoetra/") + QLatin1String(name); }
 
     static QByteArray pairs(std::initializer_list<int32_t> values)
     {
@@ -132,14 +146,24 @@ protected:
                 out.append(char((uint32_t(v) >> (8 * i)) & 0xFF));
         return out;
     }
-    static QByteArray fileBytes(const char* name)
+    static QByteArray bytesOf(const QString& path)
     {
-        QFile f(QString::fromLatin1(name));
+        QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    static void writeBytes(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    // The user's option file of that name.
+    QByteArray fileBytes(const char* name) const { return bytesOf(userFile(name)); }
 
     QTemporaryDir dir;
     QString oldDir;
+    QByteArray oldHome;
     std::unique_ptr<QConfig> config;
 };
 
@@ -272,7 +296,7 @@ TEST_F(OptionsTest, GridResultGoesBackOnlyAfterOkOfThisDialog)
         SCOPED_TRACE(c.what);
         saver.script("");
         SaveOptionsDialog d(nullptr, saver.module.entries.moduleGUI(), saver.module.entries, config.get());
-        onNextModal([ok = c.ok](QWidget* w) {
+        const auto answer1 = onNextModal([ok = c.ok](QWidget* w) {
             auto* grid = qobject_cast<ZTModuleGUI*>(w);
             if (grid && ok)
                 grid->slotOK();
@@ -289,7 +313,7 @@ TEST_F(OptionsTest, PagesFromTheSaverWriteTheFileBeforeTheSaverIsTold)
     LogSaver saver("libsvrloggui20.so");
     SaveOptionsDialog d(nullptr, nullptr, saver.module.entries, config.get());
     ASSERT_TRUE(d.moduleOptionsButton()->isEnabled());
-    onNextModal([](QWidget* w) {
+    const auto answer2 = onNextModal([](QWidget* w) {
         auto* window = qobject_cast<LVModuleWindow*>(w);
         ASSERT_TRUE(window);
         window->findChild<QCheckBox*>()->click();
@@ -304,7 +328,7 @@ TEST_F(OptionsTest, PagesFromTheSaverWriteTheFileBeforeTheSaverIsTold)
 
     // Cancel: no file written, the saver not told.
     saver.script("");
-    onNextModal([](QWidget* w) {
+    const auto answer3 = onNextModal([](QWidget* w) {
         auto* window = qobject_cast<LVModuleWindow*>(w);
         ASSERT_TRUE(window);
         // The page was built from the file.
@@ -420,7 +444,7 @@ TEST_F(OptionsTest, ModuleConfigFileReadsWhatItCanAndKeepsTheRest)
     auto make = [](Description& d) {
         d.group(1);
         d.object(1, GTOBJECT_TYPE_CHECKBOX, 0);
-        d.object(2, GTOBJECT_TYPE_NUMERIC, 5);
+        d.object(2, GTOBJECT_TYPE_NUMERIC, 5).maximum = 9;
         d.group(3);
         d.object(4, GTOBJECT_TYPE_LIST, 1);
         return d.link("module.cfg");
@@ -454,7 +478,8 @@ TEST_F(OptionsTest, ModuleConfigFileReadsWhatItCanAndKeepsTheRest)
     GTMGUI* gui = make(d);
     zt::readModuleConfig(*gui); // no file: the description's values
     EXPECT_EQ(d.objects[1].value, 5);
-    ASSERT_TRUE(zt::writeModuleConfig(*gui));
+    QString error;
+    ASSERT_TRUE(zt::writeModuleConfig(*gui, &error)) << error.toStdString();
     EXPECT_EQ(fileBytes("module.cfg"), pairs({2, 0, 1, 5, 8, 1}));
 }
 
@@ -485,6 +510,190 @@ TEST_F(OptionsTest, AcceptWithoutChangeWritesEightBytesPerObjectAndResetWritesDe
         w.page->writeToConfig();
     }
     EXPECT_EQ(fileBytes("page.cfg"), pairs({1, 2, 2, 0}));
+}
+
+// The page reads the working folder's file only until the user has one; Accept writes the
+// user's own file in a private folder made for it, never the working folder's.
+TEST_F(OptionsTest, OptionsLiveInTheUsersFolderAndTheWorkingFoldersFileIsOnlyRead)
+{
+    LogSaver saver("libsvrloggui20.so");
+    SaveOptionsDialog d(nullptr, nullptr, saver.module.entries, config.get());
+    const QString working = work() + QStringLiteral("/logsaver.cfg");
+    writeBytes(working, pairs({2, 1, 1, 7, 8, 2}));
+    int shown = -1;
+    auto showAndSet = [&shown](int value) {
+        return onNextModal([&shown, value](QWidget* w) {
+            auto* window = qobject_cast<LVModuleWindow*>(w);
+            ASSERT_TRUE(window);
+            shown = window->findChild<QSpinBox*>()->value();
+            window->findChild<QSpinBox*>()->setValue(value);
+            window->slotOK();
+        });
+    };
+    {
+        const auto answer = showAndSet(3);
+        d.slotModuleOptions();
+    }
+    EXPECT_EQ(shown, 7) << "the working folder's file, while the user has none";
+    EXPECT_EQ(fileBytes("logsaver.cfg"), pairs({2, 1, 1, 3, 8, 2}));
+    EXPECT_EQ(bytesOf(working), pairs({2, 1, 1, 7, 8, 2})) << "the working folder's file was written";
+    struct stat folder {};
+    ASSERT_EQ(::stat(QFile::encodeName(home() + QStringLiteral("/.zoetra")).constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    {
+        const auto answer = showAndSet(4);
+        d.slotModuleOptions();
+    }
+    EXPECT_EQ(shown, 3) << "the user's own file, once there is one";
+
+    // A name with folders gets them below the user's folder.
+    Description page;
+    page.group(1);
+    page.object(2, GTOBJECT_TYPE_CHECKBOX, 1, "On");
+    QString error;
+    EXPECT_TRUE(zt::writeModuleConfig(*page.link("config/page.cfg"), &error)) << error.toStdString();
+    EXPECT_EQ(fileBytes("config/page.cfg"), pairs({2, 1}));
+    // One that would lead out of it is not written at all.
+    EXPECT_FALSE(zt::writeModuleConfig(*page.link("../page.cfg"), &error));
+    EXPECT_FALSE(QFile::exists(home() + QStringLiteral("/page.cfg")));
+}
+
+// Without a home folder (no HOME and no password entry) the options are stored nowhere, and
+// the write says so instead of passing for done.
+TEST_F(OptionsTest, WithoutAHomeFolderNothingIsStored)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a user without a password entry needs root to become";
+    Description page;
+    page.group(1);
+    page.object(2, GTOBJECT_TYPE_CHECKBOX, 1, "On");
+    GTMGUI* gui = page.link("config/page.cfg");
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        constexpr uid_t kUnknown = 48612;
+        unsetenv("HOME");
+        if (getpwuid(kUnknown) || setgid(kUnknown) != 0 || setuid(kUnknown) != 0)
+            _exit(3);
+        QString error;
+        const bool written = zt::writeModuleConfig(*gui, &error);
+        _exit(!written && zt::moduleConfigPath(*gui).isEmpty() && !error.isEmpty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// An options file that is a symbolic link is never written through: neither the user's (the
+// write is refused and the user told) nor the working folder's (it is only read).
+TEST_F(OptionsTest, NoOptionsFileIsWrittenThroughALink)
+{
+    LogSaver saver("libsvrloggui20.so");
+    const QString victim = dir.path() + QStringLiteral("/victim");
+    struct Case {
+        const char* what;
+        QString link;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the user's file", userFile("logsaver.cfg"), true},
+        {"the working folder's file", work() + QStringLiteral("/logsaver.cfg"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Case& other : cases)
+            QFile::remove(other.link);
+        writeBytes(victim, QByteArray("kept as it was"));
+        QDir().mkpath(QFileInfo(c.link).absolutePath());
+        ASSERT_TRUE(QFile::link(victim, c.link));
+        RecordedBoxes shown;
+        SaveOptionsDialog d(nullptr, nullptr, saver.module.entries, config.get());
+        {
+            const auto answer = onNextModal([](QWidget* w) { qobject_cast<LVModuleWindow*>(w)->slotOK(); });
+            d.slotModuleOptions();
+        }
+        EXPECT_EQ(bytesOf(victim), QByteArray("kept as it was"));
+        EXPECT_TRUE(QFileInfo(c.link).isSymLink());
+        if (c.refused) {
+            ASSERT_EQ(shown.boxes.size(), 1u);
+            EXPECT_EQ(shown.boxes[0].caption, "Zoetra Video Editor Message");
+            EXPECT_EQ(shown.boxes[0].text, "Error While Saving");
+        } else {
+            EXPECT_TRUE(shown.boxes.empty());
+            EXPECT_EQ(fileBytes("logsaver.cfg"), pairs({2, 0, 1, 5, 8, 0}));
+        }
+    }
+}
+
+// Stored values outside what an object can hold are held to its limits when they are read, so
+// the page and the saver, at Accept and before a save, see the same values.
+TEST_F(OptionsTest, StoredValuesAreHeldToWhatThePageCanShow)
+{
+    LogSaver saver("libsvrloggui20.so"); // a check box, a number 0..9 and a list of three
+    struct Case {
+        const char* what;
+        int32_t box, number, item;    // stored
+        const char* values;           // what page and saver see
+    };
+    const Case cases[] = {
+        {"within the limits", 1, 4, 1, "1,4,1"},
+        {"above", 5, 1000, 7, "1,9,2"},
+        {"below", -1, -5, -3, "1,0,0"},
+        {"the smallest numbers", INT32_MIN, INT32_MIN, INT32_MIN, "1,0,0"},
+        {"the largest numbers", 0, INT32_MAX, INT32_MAX, "0,9,2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(userFile("logsaver.cfg"), pairs({2, c.box, 1, c.number, 8, c.item}));
+        const std::string told = std::string("setModuleGUIResult20 values=") + c.values;
+        saver.script("");
+        zt::restoreModuleOptions(saver.module.entries); // what a save does first
+        EXPECT_EQ(saver.log().back(), told);
+
+        QString page;
+        SaveOptionsDialog d(nullptr, nullptr, saver.module.entries, config.get());
+        {
+            const auto answer = onNextModal([&page](QWidget* w) {
+                auto* window = qobject_cast<LVModuleWindow*>(w);
+                ASSERT_TRUE(window);
+                page = QStringLiteral("%1,%2,%3")
+                           .arg(window->findChild<QCheckBox*>()->isChecked() ? 1 : 0)
+                           .arg(window->findChild<QSpinBox*>()->value())
+                           .arg(window->findChild<QComboBox*>()->currentIndex());
+                window->slotOK();
+            });
+            d.slotModuleOptions();
+        }
+        EXPECT_EQ(page, c.values);
+        EXPECT_EQ(saver.log().back(), told);
+    }
+}
+
+// A named pipe (or another file that is no plain file) in place of the options file: the page
+// and the options a save restores are built without waiting for a writer.
+TEST_F(OptionsTest, APipeAsOptionsFileIsNotWaitedOn)
+{
+    LogSaver saver("libsvrloggui20.so");
+    for (const QString& place : {userFile("logsaver.cfg"), work() + QStringLiteral("/logsaver.cfg")}) {
+        SCOPED_TRACE(place.toStdString());
+        QDir().mkpath(QFileInfo(place).absolutePath());
+        zt::test::UnwrittenFifo pipe(QFile::encodeName(place).toStdString());
+        ASSERT_TRUE(pipe.made());
+        int shown = -1;
+        SaveOptionsDialog d(nullptr, nullptr, saver.module.entries, config.get());
+        EXPECT_TRUE(pipe.runsWithoutWaiting([&] {
+            const auto answer = onNextModal([&shown](QWidget* w) {
+                shown = w->findChild<QSpinBox*>()->value();
+                static_cast<QDialog*>(w)->reject();
+            });
+            d.slotModuleOptions();
+            saver.script("");
+            zt::restoreModuleOptions(saver.module.entries);
+        })) << "the options were read from the pipe";
+        EXPECT_EQ(shown, 5); // the description's own number
+        EXPECT_EQ(saver.log().back(), "setModuleGUIResult20 values=0,5,0");
+    }
 }
 
 // Each dialog's Help button asks the browser for its own page.

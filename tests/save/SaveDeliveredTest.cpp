@@ -16,12 +16,16 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QPushButton>
+#include <QSpinBox>
 
+#include <cstring>
 #include <memory>
 
 #include "Frame.h"
 #include "GTModuleGUI.h"
+#include "ModalAnswer.h"
+#include "SaveDialog.h"
 #include "SaveOptionsDialog.h"
 #include "Project.h"
 #include "ProjectTestWindow.h"
@@ -31,6 +35,7 @@
 #include "SaveTestSupport.h"
 #include "TestInstallRoot.h"
 #include "dlgen.h"
+#include "ztconfig.h"
 
 using namespace savetest;
 
@@ -45,6 +50,7 @@ struct Rgb {
 struct GifPicture {
     bool ok = false;
     bool interlaced = false;
+    int transparent = -1; // the graphic control block's colour, -1 without one
     int width = 0, height = 0;
     std::vector<Rgb> pixels;
 };
@@ -60,6 +66,9 @@ GifPicture readGif(const QString& path)
         const SavedImage& image = gif->SavedImages[0];
         const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
         out.interlaced = image.ImageDesc.Interlace;
+        GraphicsControlBlock control;
+        if (DGifSavedExtensionToGCB(gif, 0, &control) == GIF_OK)
+            out.transparent = control.TransparentColor;
         out.width = image.ImageDesc.Width;
         out.height = image.ImageDesc.Height;
         out.ok = map != nullptr;
@@ -83,6 +92,9 @@ protected:
 
     void SetUp() override
     {
+        oldDir = QDir::currentPath();
+        oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
         root = std::make_unique<zt::test::TestInstallRoot>();
         root->addModule(zt::test::builtModule("libldranim.so"));
         window = std::make_unique<zt::test::ProjectTestWindow>();
@@ -93,6 +105,40 @@ protected:
         project.reset();
         window.reset();
         root.reset();
+        QDir::setCurrent(oldDir);
+        qputenv("HOME", oldHome);
+    }
+
+    // Accepts the GIF saver's option page with interlacing on and, when asked, the transparent
+    // colour 3, while the returned helper lives.
+    [[nodiscard]] static std::unique_ptr<zt::test::ModalAnswer<LVModuleWindow>> acceptGifPage(bool transparent)
+    {
+        return std::make_unique<zt::test::ModalAnswer<LVModuleWindow>>([transparent](LVModuleWindow* window) {
+            const QList<QCheckBox*> boxes = window->findChildren<QCheckBox*>();
+            const QList<QSpinBox*> numbers = window->findChildren<QSpinBox*>();
+            ASSERT_EQ(boxes.size(), 2);
+            ASSERT_EQ(numbers.size(), 2);
+            boxes[0]->click(); // interlace
+            if (transparent) {
+                boxes[1]->click();
+                numbers[1]->setValue(3);
+            }
+            window->slotOK();
+        });
+    }
+
+    // The numbers of the user's options file of the GIF saver, four bytes each.
+    std::vector<int32_t> storedPairs() const
+    {
+        QFile cfg(home.path() + QStringLiteral("/.zoetra/config/svrlzw.cfg"));
+        if (!cfg.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = cfg.readAll();
+        std::vector<int32_t> pairs;
+        for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4)
+            pairs.push_back(int32_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8 | uint8_t(bytes[i + 2]) << 16 |
+                                    uint32_t(uint8_t(bytes[i + 3])) << 24));
+        return pairs;
     }
 
     // Pictures 0..count-1 of format 0 (320 x 200, one per screen).
@@ -131,6 +177,9 @@ protected:
     std::unique_ptr<SaverLibrary> library;
     QTemporaryDir files;
     QTemporaryDir out;
+    QTemporaryDir home;
+    QString oldDir;
+    QByteArray oldHome;
     RecordedBoxes boxes;
     RecordingView view;
 };
@@ -194,35 +243,15 @@ TEST_F(SaveDeliveredTest, RawFilesHoldEachFramesData)
 // The GIF saver's option page, accepted in the options dialog, reaches the pictures it writes.
 TEST_F(SaveDeliveredTest, OptionsAcceptedOnTheGifPageReachTheFiles)
 {
-    const QString oldDir = QDir::currentPath();
-    QDir::setCurrent(files.path());
-    QDir().mkpath(QStringLiteral("config")); // the page's file is config/svrlzw.cfg
     openAnimation(2);
     const zt::SaveModule gif = saver("libsvrlzw.so");
     SaveOptionsDialog options(nullptr, nullptr, gif.entries, nullptr);
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        auto* window = qobject_cast<LVModuleWindow*>(QApplication::activeModalWidget());
-        if (!window)
-            return;
-        timer->deleteLater();
-        const QList<QCheckBox*> boxes = window->findChildren<QCheckBox*>();
-        if (!boxes.isEmpty())
-            boxes.first()->click(); // interlace
-        window->slotOK();
-    });
-    timer->start(10);
-    options.slotModuleOptions();
-
-    QFile cfg(QStringLiteral("config/svrlzw.cfg"));
-    ASSERT_TRUE(cfg.open(QIODevice::ReadOnly));
+    {
+        const auto answer = acceptGifPage(false);
+        options.slotModuleOptions();
+    }
     // Type and value of each of the four objects: interlace on, background 0, no transparency.
-    const QByteArray bytes = cfg.readAll();
-    std::vector<int32_t> pairs;
-    for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4)
-        pairs.push_back(int32_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8 | uint8_t(bytes[i + 2]) << 16 |
-                                uint32_t(uint8_t(bytes[i + 3])) << 24));
-    EXPECT_EQ(pairs, (std::vector<int32_t>{2, 1, 1, 0, 2, 0, 1, 0}));
+    EXPECT_EQ(storedPairs(), (std::vector<int32_t>{2, 1, 1, 0, 2, 0, 1, 0}));
 
     const zt::FrameRowList rows = zt::frameRowsOf(*project);
     zt::SaveLoop loop(zt::saveSourceOf(*project), rows, view);
@@ -234,7 +263,40 @@ TEST_F(SaveDeliveredTest, OptionsAcceptedOnTheGifPageReachTheFiles)
     const GifPicture picture = readGif(out.path() + QStringLiteral("/laced0001.gif"));
     EXPECT_TRUE(picture.ok);
     EXPECT_TRUE(picture.interlaced);
-    QDir::setCurrent(oldDir);
+}
+
+// The saver forgets its options when the save dialog unloads it. A later dialog, from another
+// working folder, saves with the options the page shows all the same.
+TEST_F(SaveDeliveredTest, OptionsReachTheSavesOfLaterDialogs)
+{
+    root->addModule(zt::test::builtModule("libsvrlzw.so"));
+    openAnimation(2);
+    QConfig store(QFile::encodeName(files.path() + QStringLiteral("/rc")).constData());
+    {
+        SaveDialog dialog(nullptr, project.get(), &store, 0, "GIF", nullptr);
+        const auto page = acceptGifPage(true);
+        const zt::test::ModalAnswer<SaveOptionsDialog> options([](SaveOptionsDialog* d) {
+            d->moduleOptionsButton()->click();
+            d->slotOK();
+        });
+        dialog.slotOptions();
+        EXPECT_TRUE(page->wasAnswered());
+    }
+    EXPECT_EQ(storedPairs(), (std::vector<int32_t>{2, 1, 1, 0, 2, 1, 1, 3}));
+
+    QDir::setCurrent(out.path());
+    ZTSaveArgs args{};
+    const QByteArray name = QFile::encodeName(out.path() + QStringLiteral("/later"));
+    std::strncpy(args.fileName, name.constData(), sizeof args.fileName - 1);
+    SaveDialog later(nullptr, project.get(), &store, 0, "GIF", &args);
+    const QString file = out.path() + QStringLiteral("/later0001.gif");
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.read(6), "GIF89a"); // a transparent colour needs the later version
+    const GifPicture picture = readGif(file);
+    EXPECT_TRUE(picture.ok);
+    EXPECT_TRUE(picture.interlaced);
+    EXPECT_EQ(picture.transparent, 3);
 }
 
 // A disk that fills up: the frame that cannot be written is an error, and the output ends.

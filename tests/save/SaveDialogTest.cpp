@@ -9,12 +9,14 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
 
 #include "Frame.h"
+#include "ModalAnswer.h"
 #include "FrameViewItem.h"
 #include "Project.h"
 #include "ProjectTestWindow.h"
@@ -22,6 +24,7 @@
 #include "SaveTestSupport.h"
 #include "TestInstallRoot.h"
 #include "dlgen.h"
+#include "ZTPalette.h"
 #include "ZoetraWindow.h"
 #include "ztconfig.h"
 
@@ -97,19 +100,38 @@ protected:
     RecordedBoxes boxes;
 };
 
-// Picks `file` in the file dialog the next run opens (and closes any other modal window).
-void answerFileDialog(const QString& file)
+using FileAnswer = std::unique_ptr<zt::test::ModalAnswer<QFileDialog>>;
+
+// How the file dialog of a run looked.
+struct FileDialogLook {
+    QString title;
+    bool saves = false;       // accept mode "save"
+    QString acceptText;       // the accept button's label
+    bool asksBeforeOverwrite = true;
+    QString folder;           // the folder it started in
+};
+
+// Picks `file` in the file dialog the next run opens, while the returned helper lives; with
+// `typed` the whole path goes into the name field, the dialog staying in its folder.
+[[nodiscard]] FileAnswer answerFileDialog(const QString& file, FileDialogLook* look = nullptr, bool typed = false)
 {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, file] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (auto* d = qobject_cast<QFileDialog*>(w)) {
-            d->selectFile(file);
-            QMetaObject::invokeMethod(d, "accept");
-            timer->deleteLater();
+    return std::make_unique<zt::test::ModalAnswer<QFileDialog>>([=](QFileDialog* d) {
+        const bool asks = !d->testOption(QFileDialog::DontConfirmOverwrite);
+        if (look)
+            *look = {d->windowTitle(), d->acceptMode() == QFileDialog::AcceptSave, d->labelText(QFileDialog::Accept),
+                     asks, d->directory().absolutePath()};
+        if (asks && QFileInfo::exists(file)) {
+            ADD_FAILURE() << "the dialog would ask before " << file.toStdString() << " is written";
+            return; // rejected by the helper rather than waiting on the question
         }
+        if (!typed) {
+            zt::test::chooseFile(d, file);
+            return;
+        }
+        if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(file);
+        static_cast<QDialog*>(d)->accept();
     });
-    timer->start(10);
 }
 
 TEST_F(SaveDialogTest, SaversAreListedByNameWithEqualNamesFoundLaterFirst)
@@ -238,7 +260,9 @@ TEST_F(SaveDialogTest, ControlsFollowTheModuleAndTheSource)
     project->projectData.kind = KIND_ANIMATION;
 }
 
-TEST_F(SaveDialogTest, AllFramesExactlyWhenAllFramesIsOn)
+// "All Frames" and "Selected Frames" exclude each other; the dialog opens with its caller's
+// choice and a run takes what the buttons show.
+TEST_F(SaveDialogTest, AllOrSelectedFramesAsTheButtonsShow)
 {
     addSavers({"libsvrloga.so"});
     LogSaver log = logOf("libsvrloga.so");
@@ -247,21 +271,75 @@ TEST_F(SaveDialogTest, AllFramesExactlyWhenAllFramesIsOn)
     for (Frame* f = project->frameHead; f; f = f->nextFrame(), ++n)
         f->viewItem()->setSelected(n % 2 == 1);
     struct Case {
+        const char* what;
+        int startMode; // 0 "Save as", 1 "Save Frames" and the preview's popup
+        std::vector<const char*> clicks;
         bool all, selected;
         size_t frames;
     };
-    for (const Case c : {Case{false, false, 2}, Case{true, true, 4}, Case{false, true, 2}, Case{true, false, 4}}) {
-        SCOPED_TRACE(std::to_string(c.all) + std::to_string(c.selected));
+    const Case cases[] = {
+        {"Save as", 0, {}, true, false, 4},
+        {"Save as, then Selected Frames", 0, {"Selected Frames"}, false, true, 2},
+        {"Save Frames", 1, {}, false, true, 2},
+        {"Save Frames, then All Frames", 1, {"All Frames"}, true, false, 4},
+        {"back and forth", 0, {"Selected Frames", "All Frames", "Selected Frames"}, false, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         log.script("kind=2");
-        auto d = dialog();
-        d->allFrames()->setChecked(c.all);
-        d->selectedFrames()->setChecked(c.selected);
-        EXPECT_EQ(d->allFrames()->isChecked(), c.all); // not tied to each other
-        answerFileDialog(files.path() + QStringLiteral("/pick"));
-        d->slotSave();
+        auto d = dialog(c.startMode);
+        d->show();
+        for (const char* text : c.clicks)
+            for (QRadioButton* b : d->findChildren<QRadioButton*>())
+                if (b->text() == QLatin1String(text))
+                    QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_EQ(d->allFrames()->isChecked(), c.all);
+        EXPECT_EQ(d->selectedFrames()->isChecked(), c.selected);
+        const FileAnswer answer = answerFileDialog(files.path() + QStringLiteral("/pick"));
+        d->saveButton()->click();
         EXPECT_EQ(encodes(log.log()).size(), c.frames);
     }
-    EXPECT_EQ(QFile::decodeName(config->readEntry("SaverPath").toLatin1()), files.path());
+}
+
+// The file dialog asks for a file to write, starts where the last chosen file was, remembers
+// the folder of the file chosen (also when a whole path is typed), and writes over a file that
+// is there without asking.
+TEST_F(SaveDialogTest, TheFileDialogSavesAndRemembersTheChosenFilesFolder)
+{
+    addSavers({"libsvrloga.so"});
+    LogSaver log = logOf("libsvrloga.so");
+    const QString start = files.path() + QStringLiteral("/start");
+    const QString elsewhere = files.path() + QStringLiteral("/elsewhere");
+    QDir().mkpath(start);
+    QDir().mkpath(elsewhere);
+    config->writeEntry("SaverPath", QFile::encodeName(start).constData());
+    auto d = dialog();
+
+    log.script("kind=2");
+    FileDialogLook look;
+    {
+        const FileAnswer answer = answerFileDialog(elsewhere + QStringLiteral("/typed"), &look, true);
+        d->slotSave();
+    }
+    EXPECT_EQ(look.title, "Select File ...");
+    EXPECT_TRUE(look.saves);
+    EXPECT_EQ(look.acceptText, "&Save"); // the toolkit's own label for a dialog that saves
+    EXPECT_FALSE(look.asksBeforeOverwrite);
+    EXPECT_EQ(look.folder, start);
+    EXPECT_EQ(QFile::decodeName(config->readEntry("SaverPath").toLatin1()), elsewhere);
+    EXPECT_EQ(encodes(log.log()).size(), 4u);
+
+    // A file that is there is chosen again: the run goes ahead without a question.
+    QFile existing(elsewhere + QStringLiteral("/there"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    log.script("kind=1");
+    {
+        const FileAnswer answer = answerFileDialog(existing.fileName(), &look);
+        d->slotSave();
+    }
+    EXPECT_EQ(look.folder, elsewhere);
+    EXPECT_EQ(encodes(log.log()).size(), 4u);
 }
 
 TEST_F(SaveDialogTest, FramesGoOutInChainOrderWhateverTheListShows)
@@ -321,7 +399,7 @@ TEST_F(SaveDialogTest, CancelStopsARunAndClosesOnlyWhenIdle)
         auto d = dialog();
         g_dialog = d.get();
         d->show();
-        answerFileDialog(files.path() + QStringLiteral("/stop"));
+        const FileAnswer answer = answerFileDialog(files.path() + QStringLiteral("/stop"));
         d->slotSave();
         log.hook(nullptr);
         EXPECT_EQ(encodes(log.log()).size(), 2u);
@@ -351,7 +429,7 @@ TEST_F(SaveDialogTest, ControlsAreLockedDuringARun)
     });
     auto d = dialog();
     g_dialog = d.get();
-    answerFileDialog(files.path() + QStringLiteral("/lock"));
+    const FileAnswer answer = answerFileDialog(files.path() + QStringLiteral("/lock"));
     d->slotSave();
     log.hook(nullptr);
     EXPECT_TRUE(d->saveButton()->isEnabled());
@@ -382,27 +460,21 @@ TEST_F(SaveDialogTest, TheWindowOpensTheDialogForAllOrSelectedFramesOrAChosenSav
     };
     {
         ZoetraWindow window(false);
-        Seen none;
         auto watch = [](Seen& seen) {
-            auto* timer = new QTimer;
-            QObject::connect(timer, &QTimer::timeout, [timer, &seen] {
-                auto* d = qobject_cast<SaveDialog*>(QApplication::activeModalWidget());
-                if (!d)
-                    return;
-                timer->stop();
+            return std::make_unique<zt::test::ModalAnswer<SaveDialog>>([&seen](SaveDialog* d) {
                 seen = {true, d->moduleCombo()->currentText(), d->allFrames()->isChecked(),
                         d->selectedFrames()->isChecked()};
                 d->reject();
             });
-            timer->start(10);
-            return timer;
         };
         // No project yet: no dialog.
-        QTimer* idle = watch(none);
-        window.saveAs();
-        window.saveWithSaver(QStringLiteral("GIF"));
-        QApplication::processEvents();
-        delete idle;
+        Seen none;
+        {
+            const auto idle = watch(none);
+            window.saveAs();
+            window.saveWithSaver(QStringLiteral("GIF"));
+            QApplication::processEvents();
+        }
         EXPECT_FALSE(none.opened);
 
         const std::string path = (files.path() + QStringLiteral("/dance.dl")).toStdString();
@@ -411,9 +483,10 @@ TEST_F(SaveDialogTest, TheWindowOpensTheDialogForAllOrSelectedFramesOrAChosenSav
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             Seen seen;
-            QTimer* timer = watch(seen);
-            c.command(window);
-            delete timer;
+            {
+                const auto answer = watch(seen);
+                c.command(window);
+            }
             EXPECT_TRUE(seen.opened);
             EXPECT_EQ(seen.module, c.module);
             EXPECT_EQ(seen.all, c.all);
@@ -432,23 +505,18 @@ TEST_F(SaveDialogTest, PaletteOpensTheEditorAndTheNextSaveUsesItsPalette)
     log.script("kind=2\ncolorSpace=LUT8");
     auto d = dialog();
     QString caption;
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, &caption] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || qobject_cast<SaveDialog*>(w))
-            return;
-        timer->stop();
-        caption = w->windowTitle();
-        QMetaObject::invokeMethod(w, "accept");
-    });
-    timer->start(10);
-    d->slotPalette();
-    delete timer;
+    {
+        const zt::test::ModalAnswer<ZTPalette> answer([&caption](ZTPalette* editor) {
+            caption = editor->windowTitle();
+            editor->accept();
+        });
+        d->slotPalette();
+    }
     EXPECT_EQ(caption, "Edit Save Palette");
     ASSERT_TRUE(d->saveLoop().isPaletteReady());
 
     d->saveLoop().target().palette[255] = PaletteEntry{1, 2, 3, 0};
-    answerFileDialog(files.path() + QStringLiteral("/pal"));
+    const FileAnswer answer = answerFileDialog(files.path() + QStringLiteral("/pal"));
     d->slotSave();
     ASSERT_NE(log.palette(), nullptr);
     EXPECT_EQ(log.palette()[255].blue, 3);

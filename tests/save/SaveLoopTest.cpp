@@ -230,6 +230,26 @@ TEST_F(SaveLoopTest, SelectedFramesAndDeltaSources)
     }
 }
 
+// The frames a delta source decodes without saving them are converted as well, in order: their
+// colours are looked up first and decide what a colour cell stands for, as in a run of all frames.
+TEST_F(SaveLoopTest, UnsavedFramesOfADeltaSourceAreConvertedToo)
+{
+    // Frame n is the grey n in every pixel: greys 1 and 2 share one colour cell.
+    TestProject project({40, 40});
+    project.data()->flags = LOCAL_TIMECODES | DELTA_FRAMES;
+    saver.script("kind=2\ncolorSpace=LUT8");
+    const zt::FrameRowList rows = project.rows({false, true});
+    zt::SaveLoop loop(project.source(), rows, view);
+    // The palette as edited after the Palette button: grey 1 at entry 7, grey 2 at entry 9.
+    ASSERT_TRUE(loop.preparePalette(saver.module, request("d", 1)));
+    for (PaletteEntry& e : loop.target().palette)
+        e = PaletteEntry{250, 250, 250, 0};
+    loop.target().palette[7] = PaletteEntry{1, 1, 1, 0};
+    loop.target().palette[9] = PaletteEntry{2, 2, 2, 0};
+    loop.save(saver.module, request("d", 1));
+    EXPECT_EQ(encodes(saver.log()), (Lines{"encode 1 pixel=7 name=d0001.log audio=0"}));
+}
+
 TEST_F(SaveLoopTest, LoopFramesFollowTheLastFrameNumberedOneAbove)
 {
     struct Case {

@@ -1,16 +1,18 @@
 // Answers the next modal dialog from inside its own event loop: the answer runs as soon as a
-// modal widget of the wanted type is active. Whatever modal widget is still open when the
-// helper goes out of scope is rejected, so a failing test never leaves a dialog waiting.
+// modal widget of the wanted type is active. An answer that leaves the dialog open (a failed
+// check, an accept the dialog refused) is followed by a reject, and whatever the helper has not
+// answered when it goes out of scope stops being waited for, so a test never hangs in exec().
 #pragma once
 
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
-#include <QPointer>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
 #include <functional>
 
-namespace apptest {
+namespace zt::test {
 
 template <class Dialog>
 class ModalAnswer {
@@ -26,7 +28,6 @@ public:
             timer.stop();
             answered = true;
             answerFn(d);
-            // An answer that left the dialog open must not keep the test waiting.
             if (d->isVisible())
                 if (auto* dialog = qobject_cast<QDialog*>(d))
                     dialog->reject();
@@ -43,15 +44,18 @@ private:
     bool answered = false;
 };
 
-// Picks `path` in a file dialog and accepts it. The name field takes a picked file only while it
-// does not have the keyboard (the toolkit leaves a field the user may be typing in alone), and a
-// dialog that became the active window meanwhile gave it the keyboard: that goes first.
+// Chooses `path` in a file dialog that is up and accepts it. The name goes into the name field
+// itself: selectFile() leaves a field that has the keyboard focus alone, and whether it has it
+// yet depends on how fast the window came up.
 inline void chooseFile(QFileDialog* dialog, const QString& path)
 {
-    if (QWidget* focused = dialog->focusWidget())
-        focused->clearFocus();
-    dialog->selectFile(path);
-    static_cast<QDialog*>(dialog)->accept();
+    const QFileInfo file(path);
+    dialog->setDirectory(file.absolutePath());
+    dialog->selectFile(file.fileName());
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(file.fileName());
+    static_cast<QDialog*>(dialog)->accept(); // public in QDialog, where the file dialog hides it
+
 }
 
-} // namespace apptest
+} // namespace zt::test
