@@ -18,8 +18,8 @@
 #include "ZTDecoder.h"
 #include "ZTTime.h"
 #include "language.h"
+#include "preview/PreviewHost.h"
 #include "preview/PreviewPicture.h"
-#include "window/ZoetraWindow.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ void VideoWidget::paintEvent(QPaintEvent*)
     p.drawImage(0, 0, picture);
 }
 
-Preview::Preview(QWidget* parent, Project* project, ZoetraWindow* window)
-    : QWidget(parent), mainWindow(window), shownProject(project)
+Preview::Preview(QWidget* parent, Project* project, PreviewHost* hostArg)
+    : QWidget(parent), host(hostArg), shownProject(project)
 {
     setObjectName(QStringLiteral("preview"));
     QPalette pal = palette();
@@ -352,7 +352,7 @@ void Preview::updateText()
         return;
     frameText->setText(QString::number(labelFrame));
     static ZTTime ownTime;
-    ZTTime* time = mainWindow ? mainWindow->time() : &ownTime;
+    ZTTime* time = host ? host->time() : &ownTime;
     if (shownProject->timeSystem == 2) {
         time->initFrameNumberToHHMMSSFF(uint32_t(shownProject->frameRate));
         positionText->setText(QString::fromLatin1(time->frameNumberToHHMMSSFF(uint32_t(labelFrame))));
@@ -410,12 +410,12 @@ QSize Preview::sizeHint() const
 
 void Preview::scrollToFrame()
 {
-    if (!shownProject || !mainWindow || scrollFrame < 1)
+    if (!shownProject || !host || scrollFrame < 1)
         return;
     Frame* f = shownProject->frameHead;
     for (int i = 1; i < scrollFrame && f; ++i)
         f = f->nextFrame();
-    QTreeWidget* list = mainWindow->frameView();
+    QTreeWidget* list = host->frameView();
     if (!f || !list)
         return;
     QTreeWidgetItem* item = f->viewItem();
@@ -507,9 +507,9 @@ void Preview::slotMenuSelected(int id)
 {
     const char* name = preview::saverName(id);
     // Saving needs a project to save from.
-    if (!name || !shownProject || !mainWindow)
+    if (!name || !shownProject || !host)
         return;
-    mainWindow->saveWithSaver(QString::fromLatin1(name));
+    host->saveWithSaver(QString::fromLatin1(name));
 }
 
 void Preview::mousePressEvent(QMouseEvent* event)

@@ -17,7 +17,7 @@ class QSlider;
 class Project;
 class ZTAudio;
 class ZTDecoder;
-class ZoetraWindow;
+class PreviewHost;
 class Preview;
 
 class AudioWidget : public QWidget {
@@ -51,7 +51,9 @@ private:
 class Preview : public QWidget {
     Q_OBJECT
 public:
-    Preview(QWidget* parent, Project* project, ZoetraWindow* window);
+    // `host` (may be null: no row follows the slider and the popup saves nothing) outlives the
+    // panel.
+    Preview(QWidget* parent, Project* project, PreviewHost* host);
     ~Preview() override;
 
     void setProject(Project* project);
@@ -128,7 +130,7 @@ private:
     QMenu* popup = nullptr;
     ZTAudio* audio = nullptr;
     ZTDecoder* decoder = nullptr;
-    ZoetraWindow* mainWindow = nullptr;
+    PreviewHost* host = nullptr;
     AudioWidget* audioArea = nullptr;
     VideoWidget* videoArea = nullptr;
     QWidget* labels = nullptr;

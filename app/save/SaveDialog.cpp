@@ -85,8 +85,8 @@ void editSavePalette(QWidget* parent, PaletteEntry* palette)
 
 } // namespace
 
-SaveDialog::SaveDialog(ZoetraWindow* window, ZoetraWindow::save startMode, const char* moduleName, ZTSaveArgs* args)
-    : SaveDialog(window, window->currentProject(), window->profile(), int(startMode), moduleName, args)
+SaveDialog::SaveDialog(SaveHost* host, SaveHost::save startMode, const char* moduleName, ZTSaveArgs* args)
+    : SaveDialog(host->saveDialogParent(), host->currentProject(), host->profile(), int(startMode), moduleName, args)
 {
 }
 
@@ -101,8 +101,8 @@ SaveDialog::SaveDialog(QWidget* parent, Project* proj, QConfig* store, int start
     zt::SaveView& view = *this;
     loop = std::make_unique<zt::SaveLoop>(zt::saveSourceOf(*project), rows, view);
     build(moduleName);
-    allFramesButton->setChecked(startMode == ZoetraWindow::saveAllFrames);
-    selectedFramesButton->setChecked(startMode == ZoetraWindow::saveSelectedFrames);
+    allFramesButton->setChecked(startMode == SaveHost::saveAllFrames);
+    selectedFramesButton->setChecked(startMode == SaveHost::saveSelectedFrames);
     if (args) {
         saveArgs = args;
         slotSave();

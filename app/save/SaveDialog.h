@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "ZTTime.h"
+#include "save/SaveHost.h"
 #include "save/SaveLoop.h"
 #include "save/SaverModules.h"
-#include "window/ZoetraWindow.h"
 
 class QComboBox;
 class QConfig;
@@ -33,7 +33,8 @@ class SaveDialog : public QDialog, private zt::SaveView {
     Q_OBJECT
 
 public:
-    SaveDialog(ZoetraWindow* window, ZoetraWindow::save mode, const char* moduleName, ZTSaveArgs* args);
+    // Over the host's widget, on its current project and with its settings store.
+    SaveDialog(SaveHost* host, SaveHost::save mode, const char* moduleName, ZTSaveArgs* args);
     // The same on a project and a settings store of the caller's.
     SaveDialog(QWidget* parent, Project* project, QConfig* store, int mode, const char* moduleName, ZTSaveArgs* args);
     ~SaveDialog() override;

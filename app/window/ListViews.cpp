@@ -8,14 +8,8 @@
 #include "MenuIds.h"
 #include "Project.h"
 #include "language.h"
+#include "window/ListHost.h"
 #include "window/ProjectControls.h"
-#include "window/ZoetraWindow.h"
-
-namespace {
-
-using W = ZoetraWindow;
-
-} // namespace
 
 void growColumns(QTreeWidget* list)
 {
@@ -45,25 +39,28 @@ void ListPopups::retranslate()
 }
 
 template <size_t N>
-QMenu* ListPopups::build(ZoetraWindow* window, const Entry (&entries)[N])
+QMenu* ListPopups::build(QObject* list, ListHost* host, const Entry (&entries)[N])
 {
     // Without a parent widget, as the popups are made; the list deletes them.
     auto* top = new QMenu;
     std::map<int, QMenu*> menus;
     for (const Entry& e : entries) {
         QMenu* into = e.parent < 0 ? top : menus.at(e.parent);
-        if (e.id < 0) {
+        if (e.kind == Entry::Separator) {
             into->addSeparator();
             continue;
         }
         QAction* action = nullptr;
-        if (!e.slot) {
+        if (e.kind == Entry::Submenu) {
             auto* sub = new QMenu(menuText(e.id), into);
             menus[e.id] = sub;
             action = into->addMenu(sub);
         } else {
             action = into->addAction(menuText(e.id));
-            QObject::connect(action, &QAction::triggered, window, e.slot);
+            if (host) {
+                const int id = e.id;
+                QObject::connect(action, &QAction::triggered, list, [host, id] { host->runMenuCommand(id); });
+            }
             // The menu bar's items own these keys; here they are shown, and act only while
             // the popup itself has the keyboard.
             action->setShortcut(menuShortcut(e.id));
@@ -76,31 +73,32 @@ QMenu* ListPopups::build(ZoetraWindow* window, const Entry (&entries)[N])
     return top;
 }
 
-ProjectView::ProjectView(ZoetraWindow* windowArg, QWidget* parent, const char* name)
-    : QTreeWidget(parent), window(windowArg)
+ProjectView::ProjectView(ListHost* hostArg, QWidget* parent, const char* name)
+    : QTreeWidget(parent), host(hostArg)
 {
     setObjectName(QString::fromLatin1(name));
+    using E = Entry;
     // The items the window cannot do without a project are off here for good.
     static const Entry file[] = {
-        {MenuId::FileOpen, -1, &W::fileOpen, true},
-        {MenuId::FileClose, -1, &W::fileClose, false},
-        {-1, -1, nullptr, true},
-        {MenuId::SaveAs, -1, &W::saveAs, false},
-        {MenuId::CloseAll, -1, &W::closeAll, false},
-        {-1, -1, nullptr, true},
-        {MenuId::Exit, -1, &W::exit, true},
+        {E::Command, MenuId::FileOpen, -1, true},
+        {E::Command, MenuId::FileClose, -1, false},
+        {E::Separator, -1, -1, true},
+        {E::Command, MenuId::SaveAs, -1, false},
+        {E::Command, MenuId::CloseAll, -1, false},
+        {E::Separator, -1, -1, true},
+        {E::Command, MenuId::Exit, -1, true},
     };
     static const Entry project[] = {
-        {MenuId::ProjectInfo, -1, &W::projectInfo, true},
-        {MenuId::GlobalTimecode, -1, &W::globalTimecode, true},
-        {-1, -1, nullptr, true},
-        {MenuId::CacheData, -1, &W::cacheData, true},
-        {MenuId::PlayProject, -1, &W::playProject, true},
-        {-1, -1, nullptr, true},
-        {MenuId::RemoveProject, -1, &W::fileClose, true},
+        {E::Command, MenuId::ProjectInfo, -1, true},
+        {E::Command, MenuId::GlobalTimecode, -1, true},
+        {E::Separator, -1, -1, true},
+        {E::Command, MenuId::CacheData, -1, true},
+        {E::Command, MenuId::PlayProject, -1, true},
+        {E::Separator, -1, -1, true},
+        {E::Command, MenuId::RemoveProject, -1, true},
     };
-    filePopupMenu = build(window, file);
-    projectPopupMenu = build(window, project);
+    filePopupMenu = build(this, host, file);
+    projectPopupMenu = build(this, host, project);
 }
 
 ProjectView::~ProjectView()
@@ -127,24 +125,25 @@ void ProjectView::changeEvent(QEvent* event)
         growColumns(this);
 }
 
-FrameView::FrameView(ZoetraWindow* windowArg, QWidget* parent, const char* name)
-    : QTreeWidget(parent), window(windowArg)
+FrameView::FrameView(ListHost* hostArg, QWidget* parent, const char* name)
+    : QTreeWidget(parent), host(hostArg)
 {
     setObjectName(QString::fromLatin1(name));
+    using E = Entry;
     static const Entry frame[] = {
-        {MenuId::SaveFrames, -1, &W::saveFrames, true},
-        {MenuId::LocalTimecodes, -1, &W::localTimecodes, true},
-        {-1, -1, nullptr, true},
-        {MenuId::ShowFrames, -1, &W::showFrames, true},
-        {MenuId::ShowPalette, -1, &W::showPalette, true},
-        {MenuId::SortFrames, -1, nullptr, false},
-        {MenuId::SortByName, MenuId::SortFrames, &W::sortFramesByName, true},
-        {MenuId::SortByNameInverse, MenuId::SortFrames, &W::sortFramesByNameInverse, true},
-        {MenuId::SortBySize, MenuId::SortFrames, &W::sortFramesBySize, true},
-        {-1, -1, nullptr, true},
-        {MenuId::RemoveFrames, -1, &W::removeFrames, true},
+        {E::Command, MenuId::SaveFrames, -1, true},
+        {E::Command, MenuId::LocalTimecodes, -1, true},
+        {E::Separator, -1, -1, true},
+        {E::Command, MenuId::ShowFrames, -1, true},
+        {E::Command, MenuId::ShowPalette, -1, true},
+        {E::Submenu, MenuId::SortFrames, -1, false},
+        {E::Command, MenuId::SortByName, MenuId::SortFrames, true},
+        {E::Command, MenuId::SortByNameInverse, MenuId::SortFrames, true},
+        {E::Command, MenuId::SortBySize, MenuId::SortFrames, true},
+        {E::Separator, -1, -1, true},
+        {E::Command, MenuId::RemoveFrames, -1, true},
     };
-    framePopupMenu = build(window, frame);
+    framePopupMenu = build(this, host, frame);
 }
 
 FrameView::~FrameView()
@@ -154,7 +153,7 @@ FrameView::~FrameView()
 
 bool FrameView::preparePopup()
 {
-    Project* p = window ? window->currentProject() : nullptr;
+    Project* p = host ? host->currentProject() : nullptr;
     if (!p)
         return false;
     const zt::ProjectControls controls = zt::projectControlsFor(p->projectData);

@@ -1,5 +1,6 @@
 // The project list and the frame list of the main window, each with its right-button popups.
-// The popups' items carry the ids of their menu texts and run the main window's commands.
+// The popups' items carry the ids of their menu texts and run the commands of those ids through
+// the host (ListHost).
 #pragma once
 
 #include <QTreeWidget>
@@ -8,7 +9,7 @@
 
 class QAction;
 class QMenu;
-class ZoetraWindow;
+class ListHost;
 
 // Columns grow to fit their header and their widest text, and never shrink: as rows come and
 // go, and when the lists' font changes.
@@ -23,13 +24,15 @@ public:
 
 protected:
     struct Entry {
+        enum Kind { Command, Submenu, Separator };
+        Kind kind;
         int id;     // -1: separator
         int parent; // id of the submenu holding it; -1: the popup itself
-        void (ZoetraWindow::*slot)();
         bool enabled;
     };
+    // `list` is the list the popup belongs to; its items run their commands through `host`.
     template <size_t N>
-    QMenu* build(ZoetraWindow* window, const Entry (&entries)[N]);
+    QMenu* build(QObject* list, ListHost* host, const Entry (&entries)[N]);
 
 private:
     std::map<int, QAction*> items;
@@ -38,10 +41,9 @@ private:
 class ProjectView : public QTreeWidget, public ListPopups {
     Q_OBJECT
 public:
-    ProjectView(ZoetraWindow* window, QWidget* parent, const char* name);
+    ProjectView(ListHost* host, QWidget* parent, const char* name);
     ~ProjectView() override;
 
-    ZoetraWindow* mainWindow() const { return window; }
     QMenu* filePopup() const { return filePopupMenu; }
     QMenu* projectPopup() const { return projectPopupMenu; }
 
@@ -52,7 +54,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    ZoetraWindow* window;
+    ListHost* host;
     QMenu* filePopupMenu;
     QMenu* projectPopupMenu;
 };
@@ -60,10 +62,9 @@ private:
 class FrameView : public QTreeWidget, public ListPopups {
     Q_OBJECT
 public:
-    FrameView(ZoetraWindow* window, QWidget* parent, const char* name);
+    FrameView(ListHost* host, QWidget* parent, const char* name);
     ~FrameView() override;
 
-    ZoetraWindow* mainWindow() const { return window; }
     QMenu* framePopup() const { return framePopupMenu; }
 
     // Enables the popup's items that depend on the current project, as the menu bar does.
@@ -76,6 +77,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    ZoetraWindow* window;
+    ListHost* host;
     QMenu* framePopupMenu;
 };

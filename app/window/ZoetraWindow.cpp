@@ -618,6 +618,14 @@ void ZoetraWindow::changeMenuItem(int id, const QString& text)
         m->setTitle(text);
 }
 
+void ZoetraWindow::runMenuCommand(int id)
+{
+    const auto entry = std::find_if(std::begin(kMenuTable), std::end(kMenuTable),
+                                    [id](const MenuEntry& e) { return e.kind == MenuEntry::Item && e.id == id; });
+    if (entry != std::end(kMenuTable))
+        (this->*entry->slot)();
+}
+
 void ZoetraWindow::repaintMenuBar()
 {
     menuBar()->repaint();

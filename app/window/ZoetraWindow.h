@@ -16,6 +16,9 @@
 #include "PlaySettings.h"
 #include "ProjectWindow.h"
 #include "ZTTime.h"
+#include "preview/PreviewHost.h"
+#include "save/SaveHost.h"
+#include "window/ListHost.h"
 
 class QAction;
 class QLabel;
@@ -32,11 +35,16 @@ namespace zt {
 enum class FrameOrder;
 }
 
-class ZoetraWindow : public QMainWindow, public ProjectWindow {
+// The pieces under the window reach it through the interfaces it implements: the project model
+// through ProjectWindow, the preview panel through PreviewHost, the save dialog through SaveHost
+// (whose `save` enumeration the window names as its own), the lists through ListHost.
+class ZoetraWindow : public QMainWindow,
+                     public ProjectWindow,
+                     public PreviewHost,
+                     public SaveHost,
+                     public ListHost {
     Q_OBJECT
 public:
-    enum save { saveAllFrames = 0, saveSelectedFrames = 1 };
-
     // Where a menu item lives and what it does; the menu bar is built by walking this.
     struct MenuEntry {
         enum Kind { Popup, Item, Separator };
@@ -62,10 +70,10 @@ public:
     bool menuItemChecked(int id) const;
     void changeMenuItem(int id, const QString& text);
 
-    QConfig* profile() { return config.get(); }
-    ZTTime* time() { return &timeFormatter; }
+    QConfig* profile() override { return config.get(); }
+    ZTTime* time() override { return &timeFormatter; }
     PlaySettings* playSettings() { return &play; }
-    Project* currentProject() { return current; }
+    Project* currentProject() override { return current; }
     QWidget* preView();
     Preview* previewWidget() { return previewPanel; }
     QToolBar* toolBar() { return tools; }
@@ -100,6 +108,12 @@ public:
     void setStatusPercentage(int value) override;
     void cacheProject(Project* project) override;
     void setPreviewProject(Project* project) override;
+
+    // SaveHost
+    QWidget* saveDialogParent() override { return this; }
+
+    // ListHost: a popup item runs the slot of the menu bar's item of the same id.
+    void runMenuCommand(int id) override;
 
     // Status line
     void setStatusInfoText(int id, const char* prefix);
@@ -141,7 +155,7 @@ public slots:
     void saveAs();
     void saveFrames();
     // Saves the selected frames with the named saver (the preview's save popup).
-    void saveWithSaver(const QString& saverName);
+    void saveWithSaver(const QString& saverName) override;
     // Frame commands
     void selectAll();
     void selectRange();

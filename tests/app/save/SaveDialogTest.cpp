@@ -496,6 +496,39 @@ TEST_F(SaveDialogTest, TheWindowOpensTheDialogForAllOrSelectedFramesOrAChosenSav
     qputenv("HOME", oldHome);
 }
 
+// The dialog as the window opens it, on a stand-in for the window: over the host's widget, on
+// its current project, and remembering the saver in its settings.
+TEST_F(SaveDialogTest, OpensOnTheHostsProjectAndSettings)
+{
+    addSavers({"libsvrloga.so", "libsvrlogb.so"}); // gif, Avi
+    struct StandInHost : SaveHost {
+        QWidget* saveDialogParent() override { return &widget; }
+        Project* currentProject() override { return project; }
+        QConfig* profile() override { return store; }
+
+        QWidget widget;
+        Project* project = nullptr;
+        QConfig* store = nullptr;
+    } host;
+    host.project = project.get();
+    host.store = config.get();
+    for (const SaveHost::save mode : {SaveHost::saveAllFrames, SaveHost::saveSelectedFrames}) {
+        SCOPED_TRACE(int(mode));
+        config->deleteEntry("saverModule", false);
+        {
+            SaveDialog d(&host, mode, "gif", nullptr);
+            EXPECT_EQ(d.parentWidget(), &host.widget);
+            EXPECT_EQ(d.allFrames()->isChecked(), mode == SaveHost::saveAllFrames);
+            EXPECT_EQ(d.selectedFrames()->isChecked(), mode == SaveHost::saveSelectedFrames);
+            EXPECT_EQ(d.moduleCombo()->currentText(), "gif");
+            // The DL file's screens are 320 x 200.
+            EXPECT_EQ(d.widthBox()->value(), 320);
+            EXPECT_EQ(d.heightBox()->value(), 200);
+        }
+        EXPECT_EQ(config->readEntry("saverModule"), "gif");
+    }
+}
+
 // Palette computes the output palette and opens the editor on it; the next save of the same
 // frames takes it as edited.
 TEST_F(SaveDialogTest, PaletteOpensTheEditorAndTheNextSaveUsesItsPalette)
