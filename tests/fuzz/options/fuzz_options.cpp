@@ -1,7 +1,8 @@
 // Arbitrary option descriptions, as a plug-in may hand them over (counts, types, flags, texts
 // without their zero, chains that loop, lists without items), turned into option pages and
 // grid dialogs; and arbitrary bytes as the module config file. Nothing may crash, read out of
-// bounds or run without end, and a written file must read back to the values it holds.
+// bounds or run without end, and a written file of values a page can show must read back to
+// those values.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -149,6 +150,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QApplication app(*argc, *argv);
     static QTemporaryDir dir;
     QDir::setCurrent(dir.path());
+    // Option files with a relative name live in the user's folder: the temporary one, not the
+    // home of whoever runs the fuzzer.
+    qputenv("HOME", QFile::encodeName(dir.path()));
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     // Fonts and styles load once, on the first widgets; their caches are not leaks of ours.
     const uint8_t warm[] = {1, 2, 'a', 'b', 3, 1, 2, 1, 2, 'x', 'y', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -166,7 +170,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray file = in.rest();
 
     zt::applyModuleConfig(pages.gui, file);
-    if (zt::writeModuleConfig(pages.gui)) {
+    QString error;
+    // Reading puts each value into the range its widget can show; from then on a written file
+    // must read back to the values it holds.
+    if (zt::writeModuleConfig(pages.gui, &error))
+        zt::readModuleConfig(pages.gui);
+    if (zt::writeModuleConfig(pages.gui, &error)) {
         std::vector<int32_t> values;
         zt::forEachOptionObject(pages.gui, [&](GTMGUIGroup&, GTMGUIObject& o) { values.push_back(o.value); });
         zt::forEachOptionObject(pages.gui, [](GTMGUIGroup&, GTMGUIObject& o) { o.value = ~o.value; });
@@ -179,7 +188,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         });
     }
     {
-        QFile f(QStringLiteral("fuzz.cfg"));
+        // Where the page reads the file from once the user has one.
+        QFile f(QFile::decodeName(zt::moduleConfigPath(pages.gui)));
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             f.write(file);
     }
