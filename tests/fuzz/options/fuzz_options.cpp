@@ -149,6 +149,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QApplication app(*argc, *argv);
     static QTemporaryDir dir;
     QDir::setCurrent(dir.path());
+    // The options land in ~/.zoetra: a home of the run's own keeps the user's options out of it.
+    qputenv("HOME", QFile::encodeName(dir.path()));
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     // Fonts and styles load once, on the first widgets; their caches are not leaks of ours.
     const uint8_t warm[] = {1, 2, 'a', 'b', 3, 1, 2, 1, 2, 'x', 'y', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -166,7 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray file = in.rest();
 
     zt::applyModuleConfig(pages.gui, file);
-    if (zt::writeModuleConfig(pages.gui)) {
+    QString error;
+    if (zt::writeModuleConfig(pages.gui, &error)) {
+        // Read once first: values the file kept only as they were are held to their limits on
+        // reading, and from then on the file and the page agree.
+        zt::readModuleConfig(pages.gui);
         std::vector<int32_t> values;
         zt::forEachOptionObject(pages.gui, [&](GTMGUIGroup&, GTMGUIObject& o) { values.push_back(o.value); });
         zt::forEachOptionObject(pages.gui, [](GTMGUIGroup&, GTMGUIObject& o) { o.value = ~o.value; });
