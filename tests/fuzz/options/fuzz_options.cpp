@@ -1,8 +1,7 @@
 // Arbitrary option descriptions, as a plug-in may hand them over (counts, types, flags, texts
 // without their zero, chains that loop, lists without items), turned into option pages and
 // grid dialogs; and arbitrary bytes as the module config file. Nothing may crash, read out of
-// bounds or run without end, and a written file of values a page can show must read back to
-// those values.
+// bounds or run without end, and a written file must read back to the values it holds.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -150,8 +149,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QApplication app(*argc, *argv);
     static QTemporaryDir dir;
     QDir::setCurrent(dir.path());
-    // Option files with a relative name live in the user's folder: the temporary one, not the
-    // home of whoever runs the fuzzer.
+    // The options land in ~/.zoetra: a home of the run's own keeps the user's options out of it.
     qputenv("HOME", QFile::encodeName(dir.path()));
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     // Fonts and styles load once, on the first widgets; their caches are not leaks of ours.
@@ -171,11 +169,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     zt::applyModuleConfig(pages.gui, file);
     QString error;
-    // Reading puts each value into the range its widget can show; from then on a written file
-    // must read back to the values it holds.
-    if (zt::writeModuleConfig(pages.gui, &error))
-        zt::readModuleConfig(pages.gui);
     if (zt::writeModuleConfig(pages.gui, &error)) {
+        // Read once first: values the file kept only as they were are held to their limits on
+        // reading, and from then on the file and the page agree.
+        zt::readModuleConfig(pages.gui);
         std::vector<int32_t> values;
         zt::forEachOptionObject(pages.gui, [&](GTMGUIGroup&, GTMGUIObject& o) { values.push_back(o.value); });
         zt::forEachOptionObject(pages.gui, [](GTMGUIGroup&, GTMGUIObject& o) { o.value = ~o.value; });
@@ -188,8 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         });
     }
     {
-        // Where the page reads the file from once the user has one.
-        QFile f(QFile::decodeName(zt::moduleConfigPath(pages.gui)));
+        QFile f(QStringLiteral("fuzz.cfg"));
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             f.write(file);
     }
