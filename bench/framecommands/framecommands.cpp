@@ -28,7 +28,7 @@
 #include "Frame.h"
 #include "Project.h"
 #include "TestInstallRoot.h"
-#include "ZoetraWindow.h"
+#include "window/ZoetraWindow.h"
 
 namespace {
 

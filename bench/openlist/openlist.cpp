@@ -16,8 +16,8 @@
 
 #include "BenchStats.h"
 #include "TestInstallRoot.h"
-#include "ZoetraWindow.h"
 #include "dlgen.h"
+#include "window/ZoetraWindow.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "BenchStats.h"
-#include "Preview.h"
-#include "PreviewPicture.h"
 #include "Project.h"
 #include "TestInstallRoot.h"
 #include "ZTDecoder.h"
-#include "ZoetraWindow.h"
+#include "preview/Preview.h"
+#include "preview/PreviewPicture.h"
+#include "window/ZoetraWindow.h"
 
 namespace {
 

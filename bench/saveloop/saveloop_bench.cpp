@@ -16,8 +16,8 @@
 #include "HostServices.h"
 #include "PluginEntries.h"
 #include "QLibrary.h"
-#include "SaveLoop.h"
 #include "ZTCSpaceConverter.h"
+#include "save/SaveLoop.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "ProjectCommands.h"
 #include "ProjectViewItem.h"
+#include "window/ProjectCommands.h"
 
 namespace zt::test {
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "ztconfig.h"
+#include "config/ztconfig.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <vector>
 
-#include "GTModuleGUI.h"
-#include "ModuleConfigFile.h"
-#include "ZTModuleGUI.h"
+#include "save/GTModuleGUI.h"
+#include "save/ModuleConfigFile.h"
+#include "save/ZTModuleGUI.h"
 
 namespace {
 

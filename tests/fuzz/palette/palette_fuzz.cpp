@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "PaletteFile.h"
+#include "dialogs/PaletteFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,0 +1,134 @@
+#include "dialogs/PaletteFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "FileDescriptor.h"
+#include "config/FileReplace.h"
+
+namespace palettefile {
+
+namespace {
+
+constexpr uint32_t kRiffSize = kFileBytes - 8;        // everything after the size field
+constexpr uint32_t kDataSize = 4 + kPaletteBytes;     // version, count, entries
+constexpr uint16_t kVersion = 0x0300;
+constexpr uint16_t kEntries = 256;
+
+void putU32(char* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+void putU16(char* p, uint16_t v)
+{
+    p[0] = static_cast<char>(v & 0xff);
+    p[1] = static_cast<char>(v >> 8);
+}
+
+uint32_t getU32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint16_t getU16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+// The palette out of the first `headSize` bytes of a file of `fileSize` bytes.
+ReadResult decodeHead(const uint8_t* head, size_t headSize, uint64_t fileSize, uint8_t palette[kPaletteBytes],
+                      int* entries)
+{
+    if (!head || headSize < kHeaderBytes)
+        return ReadResult::NotAPalette;
+    if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "PAL ", 4) != 0 ||
+        std::memcmp(head + 12, "data", 4) != 0)
+        return ReadResult::NotAPalette;
+    // The form fills the file, a pad byte behind an odd size allowed.
+    const uint64_t form = getU32(head + 4);
+    if (fileSize != form + 8 && !(form % 2 == 1 && fileSize == form + 9))
+        return ReadResult::NotAPalette;
+    // The chunk holds exactly its entries and lies within the form.
+    const uint32_t chunk = getU32(head + 16);
+    const uint32_t count = getU16(head + 22);
+    if (getU16(head + 20) != kVersion || count == 0 || chunk != 4 + 4 * count || 20 + uint64_t(chunk) > form + 8)
+        return ReadResult::NotAPalette;
+    const size_t taken = std::min<size_t>(count, 256);
+    if (headSize < kHeaderBytes + 4 * taken)
+        return ReadResult::NotAPalette;
+    std::memcpy(palette, head + kHeaderBytes, 4 * taken);
+    if (entries)
+        *entries = int(taken);
+    return ReadResult::Ok;
+}
+
+} // namespace
+
+QByteArray encode(const uint8_t palette[kPaletteBytes])
+{
+    QByteArray out(kFileBytes, '\0');
+    char* p = out.data();
+    std::memcpy(p, "RIFF", 4);
+    putU32(p + 4, kRiffSize);
+    std::memcpy(p + 8, "PAL ", 4);
+    std::memcpy(p + 12, "data", 4);
+    putU32(p + 16, kDataSize);
+    putU16(p + 20, kVersion);
+    putU16(p + 22, kEntries);
+    std::memcpy(p + kHeaderBytes, palette, kPaletteBytes);
+    return out;
+}
+
+ReadResult decode(const uint8_t* data, size_t size, uint8_t palette[kPaletteBytes], int* entries)
+{
+    return decodeHead(data, size, size, palette, entries);
+}
+
+ReadResult read(const QString& path, uint8_t palette[kPaletteBytes])
+{
+    const QByteArray name = QFile::encodeName(path);
+    const zt::FileDescriptor fd(zt::openRegularFile(name.constData()));
+    struct stat info {};
+    if (!fd.isOpen() || ::fstat(fd, &info) != 0)
+        return ReadResult::CannotOpen;
+    // The entries end within the first kFileBytes; the file's length is checked against its sizes.
+    uint8_t head[kFileBytes];
+    size_t got = 0;
+    while (got < sizeof head) {
+        const ssize_t n = ::read(fd, head + got, sizeof head - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return ReadResult::CannotOpen;
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    return decodeHead(head, got, uint64_t(info.st_size), palette, nullptr);
+}
+
+bool write(const QString& path, const uint8_t palette[kPaletteBytes])
+{
+    QString error;
+    return zt::replaceFileContent(QFile::encodeName(path), encode(palette), &error);
+}
+
+QString saveName(const QString& chosen)
+{
+    const QString fileName = QFileInfo(chosen).fileName();
+    const qsizetype dot = fileName.indexOf(QLatin1Char('.'));
+    if (dot < 0 || dot == fileName.size() - 1)
+        return chosen + QStringLiteral(".pal");
+    return chosen;
+}
+
+} // namespace palettefile
