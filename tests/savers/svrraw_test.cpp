@@ -95,8 +95,9 @@ TEST_F(RawSaverTest, FailuresAreReported)
 {
     const Bytes data = {1, 2, 3};
     EXPECT_EQ(saveFrame(path("missing/dir/f.dat"), &data), 1);
-    if (access("/dev/full", W_OK) == 0)
+    if (access("/dev/full", W_OK) == 0) {
         EXPECT_EQ(saveFrame("/dev/full", &data), 1);
+    }
 }
 
 TEST_F(RawSaverTest, NewFilesAreForTheUserOnly)

@@ -95,8 +95,9 @@ TEST_F(FontDialogTest, LayoutTextsAndNames)
         SCOPED_TRACE(l.name);
         auto* label = child<QLabel>(&d, l.name);
         ASSERT_NE(label, nullptr);
-        if (l.text)
+        if (l.text) {
             EXPECT_EQ(label->text(), QString::fromLatin1(l.text));
+        }
         EXPECT_EQ(label->geometry(), l.geometry);
     }
     EXPECT_EQ(child<QGroupBox>(&d, "Box1")->title(), QStringLiteral("Requested font"));

@@ -40,9 +40,11 @@ TEST(ProductInfoDialogTest, Layout)
     EXPECT_TRUE(dialog.isModal());
     EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
     // The box encloses its children, none of them wider than the picture panel.
-    for (auto* l : dialog.findChildren<QLabel*>())
-        if (l->isVisible())
+    for (auto* l : dialog.findChildren<QLabel*>()) {
+        if (l->isVisible()) {
             EXPECT_LE(l->geometry().right(), 401) << l->text().toStdString();
+        }
+    }
     EXPECT_EQ(dialog.size(), QSize(402, 330));
     EXPECT_EQ(dialog.picturePanel()->geometry(), QRect(0, 0, 402, 226));
     EXPECT_EQ(dialog.picture().size(), QSize(400, 1000));

@@ -16,7 +16,7 @@ ZT_PLUGIN_EXPORT ModuleInfo* moduleInfo(void)
 {
     std::memset(records, 0, sizeof records);
     for (int i = 0; i < FAKE_SAVER_RECORDS; ++i) {
-        std::snprintf(records[i].name, sizeof records[i].name, "Fake saver %d", i + 1);
+        std::snprintf(records[i].name, sizeof records[i].name, "Fake saver %c", char('1' + i));
         std::strncpy(records[i].fileMask, "*.FAK", sizeof records[i].fileMask - 1);
         records[i].kind = KIND_PICTURE;
         if (i + 1 < FAKE_SAVER_RECORDS)

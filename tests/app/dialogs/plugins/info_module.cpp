@@ -10,11 +10,18 @@ extern "C" ZT_PLUGIN_EXPORT int notModuleInfo(void)
 {
     return 0;
 }
+#elif defined(INFO_NULL)
+extern "C" ZT_PLUGIN_EXPORT ModuleInfo* moduleInfo(void)
+{
+    return nullptr;
+}
 #else
 namespace {
 
 ModuleInfo first;
+#ifdef INFO_SECOND
 ModuleInfo second;
+#endif
 
 void fill(ModuleInfo& m, const char* name)
 {
@@ -35,15 +42,11 @@ void fill(ModuleInfo& m, const char* name)
 
 extern "C" ZT_PLUGIN_EXPORT ModuleInfo* moduleInfo(void)
 {
-#ifdef INFO_NULL
-    return nullptr;
-#else
     fill(first, INFO_NAME);
 #ifdef INFO_SECOND
     fill(second, INFO_SECOND);
     first.next = &second;
 #endif
     return &first;
-#endif
 }
 #endif
