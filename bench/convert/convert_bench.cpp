@@ -20,6 +20,7 @@
 #include "BenchStats.h"
 #include "PixelReference.h"
 #include "ZTCSpaceConverter.h"
+#include "platform/HeapPolicy.h"
 
 #ifdef ZOETRA_HAVE_SWSCALE
 extern "C" {
@@ -125,7 +126,9 @@ AVPixelFormat swsFormat(uint32_t code)
     return AV_PIX_FMT_NONE;
 }
 
-// The same conversion through libswscale, from the converter's source into a buffer of its own.
+// The same conversion through libswscale, from the converter's source into the converter's
+// destination: with buffers of its own, where the allocator happened to put them moved a plain
+// copy by up to 7 % either way, which is not a difference between the two.
 class SwsPeer {
 public:
     SwsPeer(const ZTCSpaceConverter& c, const ProjectData& source, uint32_t from, uint32_t to, bool bilinear)
@@ -134,9 +137,8 @@ public:
         const AVPixelFormat in = swsFormat(from), out = swsFormat(to);
         if (!sws_isSupportedInput(in) || !sws_isSupportedOutput(out))
             return;
-        dest.resize(size_t(c.destPicture.bytesPerLine) * c.destPicture.height);
         outStrides[0] = int(c.destPicture.bytesPerLine);
-        outPlanes[0] = dest.data();
+        outPlanes[0] = c.destPicture.pixels;
         const uint8_t* src = c.sourcePicture.pixels;
         planes[0] = src;
         strides[0] = int(c.sourcePicture.bytesPerLine);
@@ -171,7 +173,6 @@ private:
     uint8_t* outPlanes[4] = {};
     int outStrides[4] = {};
     std::vector<uint32_t> palette;
-    std::vector<uint8_t> dest;
 };
 #endif
 
@@ -390,6 +391,9 @@ int main(int, char** argv)
 #ifdef ZOETRA_HAVE_SWSCALE
     av_log_set_level(AV_LOG_ERROR); // its notes on unimplemented refinements are not results
 #endif
+    // The allocator set as the program sets it at start-up: a save's frames take their
+    // pictures from freed heap rather than from fresh pages. The peers run under the same.
+    zt::platform::keepFreedHeap();
     std::vector<Case> cases;
     for (const pixelref::Pair& p : pixelref::supportedPairs)
         cases.push_back({"640x480 " + fourcc(p.from) + "->" + fourcc(p.to), p.from, p.to, 640, 480, 640, 480, 0, 0, 1.0});
