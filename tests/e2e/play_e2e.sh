@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program on the X server, driven by keys as a user drives it: File > Open a DL
 # animation, Settings > Playback > Titlebar > Frame Counter, Play Project with the sound device
-# stand-in; the player's title counts frames while it plays. Then the player is
-# closed, no child process is left, and Exit writes the settings.
+# stand-in; the player's title counts frames while it plays, S stops it, Space does not start
+# it again and P does. Then the player is closed, no child process is left, and Exit writes the
+# settings.
 #   usage: play_e2e.sh <zoetra> <xwin> <dlgen> <libldranim.so>
 set -u
 zoetra="$1"
@@ -67,6 +68,19 @@ sleep 1
 later="$("$xwin" list | awk -v id="$playerId" '$1 == id {print $7}')"
 [ -n "$later" ] && [ "$later" != "$first" ] || fail "the title did not count on (Frame $first, then Frame $later)"
 
+# The player's keys: S stops, and neither Space nor Tab then Space (the buttons' keys) starts
+# it again; P does.
+titleOf() { "$xwin" list | awk -v id="$1" '$1 == id {print $7}'; }
+keys "$playerId" s
+stopped=""
+waitFor 'a="$(titleOf "$playerId")"; sleep 0.3; [ "$a" = "$(titleOf "$playerId")" ] && stopped="$a"' ||
+    fail "S did not stop the player"
+keys "$playerId" space Tab space Tab Tab space
+sleep 1
+[ "$(titleOf "$playerId")" = "$stopped" ] || fail "Space started the player (Frame $stopped, then Frame $(titleOf "$playerId"))"
+keys "$playerId" p
+waitFor '[ "$(titleOf "$playerId")" != "$stopped" ]' || fail "P did not start the player again"
+
 # Closed as a window manager closes it; its title may change in between, so ask again.
 for _ in $(seq 50); do
     name="$("$xwin" list | awk -v id="$playerId" '$1 == id { n = $6; for (i = 7; i <= NF; i++) n = n " " $i; print n }')"
@@ -83,4 +97,4 @@ children="$(ps -o pid= --ppid "$pid" | wc -l)"
 keys "$mainId" ctrl+q
 endsCleanly "Exit did not end the program"
 grep -qi "^playTitlebar=2\$" "$work/.zoetrarc" || fail "frame counter mode not written: $(cat "$work/.zoetrarc")"
-echo "ok: played from Frame $first to Frame $later, closed, settings written"
+echo "ok: played from Frame $first to Frame $later, stopped by S and not restarted by Space, closed, settings written"
