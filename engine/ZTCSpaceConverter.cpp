@@ -53,8 +53,7 @@ void ZTCSpaceConverter::releaseSetup()
     sourceGiven = destGiven = 0;
     freeDisplayData(&intermediatePicture);
     std::free(lineBuffer1);
-    std::free(lineBuffer2);
-    lineBuffer1 = lineBuffer2 = nullptr;
+    lineBuffer1 = nullptr;
     scaleColumn.reset();
     sourceFloats.reset();
     scaleFraction.reset();
@@ -80,10 +79,9 @@ bool ZTCSpaceConverter::allocScalingBuffers(uint32_t width, uint32_t height)
     intermediatePicture.height = height;
     intermediatePicture.bytesPerLine = 3 * width;
     intermediatePicture.pixels = allocZeroed(uint64_t(3) * width * height);
-    // Bilinear sampling reads four bytes per pixel: a spare word ends each line buffer.
-    lineBuffer1 = allocZeroed(uint64_t(3) * sourcePicture.width + 4);
-    lineBuffer2 = allocZeroed(uint64_t(3) * sourcePicture.width + 4);
-    return intermediatePicture.pixels && lineBuffer1 && lineBuffer2;
+    // One source row converted to BGR3; bilinear sampling takes it from here into floats.
+    lineBuffer1 = allocZeroed(uint64_t(3) * sourcePicture.width);
+    return intermediatePicture.pixels && lineBuffer1;
 }
 
 bool ZTCSpaceConverter::chooseConverters(uint32_t fromFormat, uint32_t toFormat)

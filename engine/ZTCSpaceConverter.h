@@ -90,7 +90,6 @@ public:
     uint32_t bilinear = 0;
     uint32_t centred = 0;
     uint8_t* lineBuffer1 = nullptr;
-    uint8_t* lineBuffer2 = nullptr;
     uint8_t* colourCells = nullptr; // marks while gathering, then palette indices
     uint8_t* cacheValid = nullptr;
     uint32_t cellCount = 0;

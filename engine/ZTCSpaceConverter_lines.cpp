@@ -50,7 +50,9 @@ __attribute__((target("ssse3"))) inline __m128i spreadBGR3(__m128i bytes)
     return _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
 }
 
-template <const WordLayout& L> __attribute__((target("ssse3"))) inline __m128i lanesToWords(__m128i p)
+// Four b | g << 8 | r << 16 lanes to their words, one word in the low half of each lane. SSE2
+// only, so the plain SSE2 loops use it as well as the SSSE3 ones.
+template <const WordLayout& L> inline __m128i lanesToWords(__m128i p)
 {
     const __m128i red = _mm_and_si128(_mm_srli_epi32(p, L.redShift), _mm_set1_epi32(int(L.redMask)));
     const __m128i green = _mm_and_si128(_mm_srli_epi32(p, L.greenShift), _mm_set1_epi32(int(L.greenMask)));
@@ -111,6 +113,12 @@ __attribute__((target("avx2"))) uint32_t bgr3ToWordsAVX2(const uint8_t* s, uint8
     return i;
 }
 
+// Four b, g, r, x pixels to twelve packed bytes in the low 12 of the 16; the rest are 0.
+__attribute__((target("ssse3"))) inline __m128i dropFourthBytes(__m128i pixels)
+{
+    return _mm_shuffle_epi8(pixels, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+}
+
 __attribute__((target("ssse3"))) uint32_t bgr3ToBGRASSSE3(const uint8_t* s, uint8_t* d, uint32_t count)
 {
     uint32_t i = 0;
@@ -121,7 +129,6 @@ __attribute__((target("ssse3"))) uint32_t bgr3ToBGRASSSE3(const uint8_t* s, uint
     return i;
 }
 #endif
-
 
 #ifdef ZT_X86_VECTORS
 // Eight R555 words to eight R565 words: red and green move up one bit, blue stays.
@@ -188,12 +195,11 @@ __attribute__((target("avx2"))) uint32_t lut8ToBGRAAVX2(const uint8_t* s, uint8_
 // Four BGRA pixels to four BGR3 pixels: 16 bytes in, 12 out (the store writes 16).
 __attribute__((target("ssse3"))) uint32_t bgraToBGR3SSSE3(const uint8_t* s, uint8_t* d, uint32_t count)
 {
-    const __m128i drop = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     uint32_t i = 0;
     // Each store writes 4 bytes past its 12: stop while two pixels are left for the tail.
     for (; i + 6 <= count; i += 4) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * size_t(i)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * size_t(i)), _mm_shuffle_epi8(p, drop));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * size_t(i)), dropFourthBytes(p));
     }
     return i;
 }
@@ -204,18 +210,17 @@ struct YUVBlock {
     __m128i blue, green, red; // 16 bytes each
 };
 
-inline __m128i groupsOf4(int32_t a, int32_t b, int32_t c, int32_t d, bool high)
+// Eight 16-bit lanes: four of `a`, then four of `b`.
+inline __m128i twoGroups(int32_t a, int32_t b)
 {
-    return high ? _mm_setr_epi16(int16_t(c), int16_t(c), int16_t(c), int16_t(c), int16_t(d), int16_t(d), int16_t(d),
-                                 int16_t(d))
-                : _mm_setr_epi16(int16_t(a), int16_t(a), int16_t(a), int16_t(a), int16_t(b), int16_t(b), int16_t(b),
-                                 int16_t(b));
+    const auto x = int16_t(a), y = int16_t(b);
+    return _mm_setr_epi16(x, x, x, x, y, y, y, y);
 }
 
 inline __m128i addClamped(__m128i lumaLow, __m128i lumaHigh, const int32_t (&offset)[4])
 {
-    const __m128i low = _mm_add_epi16(lumaLow, groupsOf4(offset[0], offset[1], offset[2], offset[3], false));
-    const __m128i high = _mm_add_epi16(lumaHigh, groupsOf4(offset[0], offset[1], offset[2], offset[3], true));
+    const __m128i low = _mm_add_epi16(lumaLow, twoGroups(offset[0], offset[1]));
+    const __m128i high = _mm_add_epi16(lumaHigh, twoGroups(offset[2], offset[3]));
     return _mm_packus_epi16(low, high);
 }
 
@@ -233,9 +238,8 @@ inline void blockPixels(const YUVBlock& b, __m128i (&out)[4])
 
 __attribute__((target("ssse3"))) inline void storeBGR3Block(uint8_t* d, const __m128i (&p)[4])
 {
-    const __m128i drop = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     for (int k = 0; k < 4; ++k)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 12 * k), _mm_shuffle_epi8(p[k], drop));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 12 * k), dropFourthBytes(p[k]));
 }
 #endif
 
@@ -497,17 +501,10 @@ void ZTCSpaceConverter::convertBGRAToR565(const uint8_t* s, uint8_t* d, uint32_t
 {
     uint32_t i = 0;
 #ifdef ZT_X86_VECTORS
-    const auto words = [](__m128i p) {
-        const __m128i red = _mm_and_si128(_mm_srli_epi32(p, layoutR565.redShift), _mm_set1_epi32(int(layoutR565.redMask)));
-        const __m128i green =
-            _mm_and_si128(_mm_srli_epi32(p, layoutR565.greenShift), _mm_set1_epi32(int(layoutR565.greenMask)));
-        const __m128i blue = _mm_and_si128(_mm_srli_epi32(p, 3), _mm_set1_epi32(0x1F));
-        return _mm_or_si128(_mm_or_si128(red, green), blue);
-    };
     const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
     for (; sse2 && i + 8 <= count; i += 8, s += 32) {
-        const __m128i a = words(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
-        const __m128i b = words(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)));
+        const __m128i a = lanesToWords<layoutR565>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+        const __m128i b = lanesToWords<layoutR565>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * size_t(i)), packLowWords(a, b));
     }
 #endif

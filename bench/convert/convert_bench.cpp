@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "BenchStats.h"
+#include "PhotoLike.h"
 #include "PixelReference.h"
 #include "ZTCSpaceConverter.h"
 #include "platform/HeapPolicy.h"
@@ -64,23 +65,8 @@ ProjectData project(uint32_t format, uint16_t width, uint16_t height)
     return pd;
 }
 
-// Smooth gradients with noise, the colour spread of a photograph, as BGR3.
-std::vector<uint8_t> photoLike(uint32_t width, uint32_t height)
-{
-    std::vector<uint8_t> out(size_t(width) * height * 3);
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> noise(-10, 10);
-    auto clamp = [](int v) { return uint8_t(std::clamp(v, 0, 255)); };
-    uint8_t* p = out.data();
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x, p += 3) {
-            const double fx = double(x) / width, fy = double(y) / height;
-            p[2] = clamp(int(255 * fx * (1 - 0.5 * fy)) + noise(random));
-            p[1] = clamp(int(255 * fy * (0.5 + 0.5 * fx)) + noise(random));
-            p[0] = clamp(int(128 + 100 * (fx - fy)) + noise(random));
-        }
-    return out;
-}
+// The photo every case converts, as BGR3.
+std::vector<uint8_t> photoLike(uint32_t width, uint32_t height) { return benchpictures::photoLike(width, height, 7); }
 
 // A source picture of the format: the photo for direct colours, random words and indices
 // otherwise, random planes for YUV9.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BenchStats.h"
+#include "PhotoLike.h"
 #include "SaverDriver.h"
 #include "ZTCSpaceConverter.h"
 
@@ -114,16 +115,10 @@ Indices ditheredPhoto(uint32_t w, uint32_t h)
     Indices p{std::vector<uint8_t>(size_t(w) * h), w, h};
     if (c.setupConverter(&sp, &dp, 1, 0, nullptr) != 0)
         return p;
-    std::mt19937 rng(5);
-    std::uniform_int_distribution<int> noise(-10, 10);
+    const std::vector<uint8_t> photo = benchpictures::photoLike(w, h, 5);
     for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            uint8_t* q = c.sourcePicture.pixels + size_t(y) * c.sourcePicture.bytesPerLine + 3 * size_t(x);
-            const double fx = double(x) / w, fy = double(y) / h;
-            q[2] = uint8_t(std::clamp(int(255 * fx * (1 - 0.5 * fy)) + noise(rng), 0, 255));
-            q[1] = uint8_t(std::clamp(int(255 * fy * (0.5 + 0.5 * fx)) + noise(rng), 0, 255));
-            q[0] = uint8_t(std::clamp(int(128 + 100 * (fx - fy)) + noise(rng), 0, 255));
-        }
+        std::memcpy(c.sourcePicture.pixels + size_t(y) * c.sourcePicture.bytesPerLine, photo.data() + size_t(y) * w * 3,
+                    size_t(w) * 3);
     c.addDisplayToLUT(FOURCC_BGR3, &c.sourcePicture);
     c.createDestColourTable();
     c.convertFrame();

@@ -57,47 +57,18 @@ inline RGB paletteAt(const ProjectData& pd, int index)
     return {pd.palette[index].red, pd.palette[index].green, pd.palette[index].blue};
 }
 
-// The nearest entry by brute force, with the rule that nothing at distance 140 or more counts.
-inline int referenceNearest(const ProjectData& pd, RGB c)
-{
-    long best = 19600;
-    int result = 0;
-    for (int i = 0; i < 256; ++i) {
-        const RGB e = paletteAt(pd, i);
-        const long d = long(e.r - c.r) * (e.r - c.r) + long(e.g - c.g) * (e.g - c.g) + long(e.b - c.b) * (e.b - c.b);
-        if (d < best) {
-            best = d;
-            result = i;
-        }
-    }
-    return result;
-}
-
 inline uint32_t cellOf(RGB c) { return uint32_t((c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3); }
 
-} // namespace convert_test
-
-namespace convert_test {
 
 // The converter answers each 5-5-5 cell once and reuses the answer for the whole cell;
-// this reference does the same in pixel order.
+// this reference does the same in pixel order (the plain search of tests/pixelref).
 class CachedNearest {
 public:
-    explicit CachedNearest(const ProjectData& palette) : pd(palette) {}
-    int operator()(RGB c)
-    {
-        const uint32_t cell = cellOf(c);
-        if (!known[cell]) {
-            known[cell] = true;
-            answer[cell] = referenceNearest(pd, c);
-        }
-        return answer[cell];
-    }
+    explicit CachedNearest(const ProjectData& palette) : cells(palette.palette) {}
+    int operator()(RGB c) { return cells(c.r, c.g, c.b); }
 
 private:
-    const ProjectData& pd;
-    std::vector<bool> known = std::vector<bool>(32768, false);
-    std::vector<int> answer = std::vector<int>(32768, 0);
+    pixelref::CellNearest cells;
 };
 
 // The YUV arithmetic as written down: single-precision table products, truncation toward zero.
