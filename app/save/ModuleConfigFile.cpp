@@ -7,9 +7,7 @@
 #include <cstring>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include "FileDescriptor.h"
 #include "language.h"
 #include "config/FileReplace.h"
 #include "config/ztconfig.h"
@@ -73,28 +71,6 @@ bool makeFoldersFor(const QByteArray& path, const QByteArray& top, QString* erro
             *error = QFile::decodeName(folder) + QLatin1String(": ") + QString::fromLocal8Bit(std::strerror(errno));
             return false;
         }
-    }
-    return true;
-}
-
-// At most `limit` bytes of a plain file; a pipe or a device is not read (a pipe would keep the
-// page waiting for a writer).
-bool readPlainFile(const QByteArray& path, qsizetype limit, QByteArray* content)
-{
-    const FileDescriptor fd(openRegularFile(path.constData()));
-    if (!fd.isOpen())
-        return false;
-    content->clear();
-    char buffer[4096];
-    while (content->size() < limit) {
-        const ssize_t n = ::read(fd, buffer, size_t(std::min<qsizetype>(qsizetype(sizeof buffer), limit - content->size())));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        content->append(buffer, qsizetype(n));
     }
     return true;
 }
@@ -192,7 +168,7 @@ void readModuleConfig(GTMGUI& description)
         path = name; // the working folder's, until the user has one
     QByteArray bytes;
     // Only as many pairs as the description has objects are ever used.
-    if (readPlainFile(path, qsizetype(kMaxOptionObjects) * 8, &bytes))
+    if (readFileStart(path, qsizetype(kMaxOptionObjects) * 8, &bytes))
         applyModuleConfig(description, bytes);
 }
 
