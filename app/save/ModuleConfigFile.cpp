@@ -56,8 +56,7 @@ QByteArray configFileName(const GTMGUI& description)
 // The user's folder for option files.
 QByteArray optionsFolder()
 {
-    const QByteArray home = userHome();
-    return home.isEmpty() ? QByteArray() : home + "/.zoetra";
+    return inUserHome(".zoetra");
 }
 
 // Creates the folders from `top` down to the one that holds `path`, private to the user.
