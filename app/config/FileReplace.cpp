@@ -1,7 +1,12 @@
 #include "config/FileReplace.h"
 
+#include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FileDescriptor.h"
 #include "whole_file.h"
 
 namespace zt {
@@ -40,6 +45,30 @@ bool replaceFileContent(const QByteArray& path, const QByteArray& content, QStri
         *error = QString::fromLatin1(describe(file.failure())) + QLatin1String(": ") +
                  QString::fromLocal8Bit(std::strerror(file.error()));
     return done;
+}
+
+bool readFileStart(const QByteArray& path, qsizetype limit, QByteArray* content, qint64* fileSize)
+{
+    const FileDescriptor fd(openRegularFile(path.constData()));
+    struct stat info {};
+    if (!fd.isOpen() || ::fstat(fd, &info) != 0)
+        return false;
+    content->resize(limit);
+    qsizetype got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, content->data() + got, size_t(limit - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += qsizetype(n);
+    }
+    content->resize(got);
+    if (fileSize)
+        *fileSize = qint64(info.st_size);
+    return true;
 }
 
 } // namespace zt

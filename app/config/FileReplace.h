@@ -1,9 +1,10 @@
 // Writing a whole file so that a failure never leaves it half written: used for the settings
-// file, palette files and the savers' option files.
+// file, palette files and the savers' option files. And reading the start of such a file.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 namespace zt {
 
@@ -19,5 +20,10 @@ enum class LinkPolicy {
 // failed.
 bool replaceFileContent(const QByteArray& path, const QByteArray& content, QString* error,
                         LinkPolicy links = LinkPolicy::Follow);
+
+// The first `limit` bytes of the file at `path` (fewer when it is shorter) in `content`, and its
+// length in `fileSize` when asked. Only a regular file is read (openRegularFile): a named pipe or
+// a device would keep the reader waiting. False when the file could not be opened or read.
+bool readFileStart(const QByteArray& path, qsizetype limit, QByteArray* content, qint64* fileSize = nullptr);
 
 } // namespace zt

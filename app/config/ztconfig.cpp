@@ -864,10 +864,15 @@ QByteArray userHome()
     return QByteArray();
 }
 
-QByteArray userConfigPath()
+QByteArray inUserHome(const char* name)
 {
     const QByteArray home = userHome();
-    return home.isEmpty() ? QByteArray() : home + "/.zoetrarc";
+    return home.isEmpty() ? QByteArray() : home + '/' + name;
+}
+
+QByteArray userConfigPath()
+{
+    return inUserHome(".zoetrarc");
 }
 
 } // namespace zt

@@ -259,6 +259,9 @@ namespace zt {
 // database's entry for the real user when HOME is unset or empty; empty when neither has one.
 QByteArray userHome();
 
+// `name` in userHome(); empty when there is no home folder.
+QByteArray inUserHome(const char* name);
+
 // The user's settings file, .zoetrarc in userHome(); empty (nothing is read or written) when
 // there is no home folder.
 QByteArray userConfigPath();

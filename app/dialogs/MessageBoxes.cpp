@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "language.h"
+
 namespace zt {
 
 namespace {
@@ -24,6 +26,18 @@ QMessageBox::StandardButton showMessage(QWidget* parent, const MessageRequest& r
     if (request.escapeButton != QMessageBox::NoButton)
         box.setEscapeButton(request.escapeButton);
     return QMessageBox::StandardButton(box.exec());
+}
+
+void showError(QWidget* parent, const QString& text, const QString& detail)
+{
+    MessageRequest box;
+    box.icon = QMessageBox::Critical;
+    box.caption = localText(21); // "Zoetra Video Editor Message"
+    box.text = text;
+    box.detail = detail;
+    box.buttons = QMessageBox::Ok;
+    box.defaultButton = QMessageBox::Ok;
+    showMessage(parent, box);
 }
 
 ScopedMessageHandler::ScopedMessageHandler(MessageHandler handler)

@@ -24,6 +24,10 @@ using MessageHandler = std::function<QMessageBox::StandardButton(const MessageRe
 // Shows the box modally (or hands it to the installed handler) and returns the button chosen.
 QMessageBox::StandardButton showMessage(QWidget* parent, const MessageRequest& request);
 
+// An error through showMessage: a critical box with the program's message caption, `text`,
+// `detail` below it when given, and OK.
+void showError(QWidget* parent, const QString& text, const QString& detail = QString());
+
 // Replaces the boxes while it lives; the previous handler comes back when it goes.
 class ScopedMessageHandler {
 public:

@@ -1,16 +1,11 @@
 #include "dialogs/PaletteFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
 
-#include "FileDescriptor.h"
 #include "config/FileReplace.h"
 
 namespace palettefile {
@@ -95,25 +90,13 @@ ReadResult decode(const uint8_t* data, size_t size, uint8_t palette[kPaletteByte
 
 ReadResult read(const QString& path, uint8_t palette[kPaletteBytes])
 {
-    const QByteArray name = QFile::encodeName(path);
-    const zt::FileDescriptor fd(zt::openRegularFile(name.constData()));
-    struct stat info {};
-    if (!fd.isOpen() || ::fstat(fd, &info) != 0)
-        return ReadResult::CannotOpen;
     // The entries end within the first kFileBytes; the file's length is checked against its sizes.
-    uint8_t head[kFileBytes];
-    size_t got = 0;
-    while (got < sizeof head) {
-        const ssize_t n = ::read(fd, head + got, sizeof head - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return ReadResult::CannotOpen;
-        if (n == 0)
-            break;
-        got += size_t(n);
-    }
-    return decodeHead(head, got, uint64_t(info.st_size), palette, nullptr);
+    QByteArray head;
+    qint64 fileSize = 0;
+    if (!zt::readFileStart(QFile::encodeName(path), qsizetype(kFileBytes), &head, &fileSize))
+        return ReadResult::CannotOpen;
+    return decodeHead(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()), uint64_t(fileSize),
+                      palette, nullptr);
 }
 
 bool write(const QString& path, const uint8_t palette[kPaletteBytes])

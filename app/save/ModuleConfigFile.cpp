@@ -7,9 +7,7 @@
 #include <cstring>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include "FileDescriptor.h"
 #include "language.h"
 #include "config/FileReplace.h"
 #include "config/ztconfig.h"
@@ -58,8 +56,7 @@ QByteArray configFileName(const GTMGUI& description)
 // The user's folder for option files.
 QByteArray optionsFolder()
 {
-    const QByteArray home = userHome();
-    return home.isEmpty() ? QByteArray() : home + "/.zoetra";
+    return inUserHome(".zoetra");
 }
 
 // Creates the folders from `top` down to the one that holds `path`, private to the user.
@@ -73,28 +70,6 @@ bool makeFoldersFor(const QByteArray& path, const QByteArray& top, QString* erro
             *error = QFile::decodeName(folder) + QLatin1String(": ") + QString::fromLocal8Bit(std::strerror(errno));
             return false;
         }
-    }
-    return true;
-}
-
-// At most `limit` bytes of a plain file; a pipe or a device is not read (a pipe would keep the
-// page waiting for a writer).
-bool readPlainFile(const QByteArray& path, qsizetype limit, QByteArray* content)
-{
-    const FileDescriptor fd(openRegularFile(path.constData()));
-    if (!fd.isOpen())
-        return false;
-    content->clear();
-    char buffer[4096];
-    while (content->size() < limit) {
-        const ssize_t n = ::read(fd, buffer, size_t(std::min<qsizetype>(qsizetype(sizeof buffer), limit - content->size())));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        content->append(buffer, qsizetype(n));
     }
     return true;
 }
@@ -192,7 +167,7 @@ void readModuleConfig(GTMGUI& description)
         path = name; // the working folder's, until the user has one
     QByteArray bytes;
     // Only as many pairs as the description has objects are ever used.
-    if (readPlainFile(path, qsizetype(kMaxOptionObjects) * 8, &bytes))
+    if (readFileStart(path, qsizetype(kMaxOptionObjects) * 8, &bytes))
         applyModuleConfig(description, bytes);
 }
 

@@ -1,7 +1,6 @@
 #include "save/SaveLoop.h"
 
 #include <QFile>
-#include <QMessageBox>
 
 #include <algorithm>
 #include <cstring>
@@ -26,7 +25,6 @@ enum Text {
     Initialising = 88,
     ComputingPalette = 89,
     ComputingSystemSyntax = 175,
-    MessageCaption = 21,
     Idle = 83,
 };
 
@@ -149,14 +147,7 @@ uint32_t SaveLoop::calcDestTimecode()
 
 void SaveLoop::error(const QString& text, const QString& detail)
 {
-    MessageRequest box;
-    box.icon = QMessageBox::Critical;
-    box.caption = localText(MessageCaption);
-    box.text = text;
-    box.detail = detail;
-    box.buttons = QMessageBox::Ok;
-    box.defaultButton = QMessageBox::Ok;
-    showMessage(view.boxParent(), box);
+    showError(view.boxParent(), text, detail);
 }
 
 bool SaveLoop::nameFits(const QByteArray& name)

@@ -77,25 +77,13 @@ void SaveOptionsDialog::slotModuleOptions()
         window.exec();
         if (window.accepted) {
             QString error;
+            // A failed write keeps the old file: the user learns that the options were not stored.
             if (!window.page->writeToConfig(&error))
-                tellWriteFailure(error);
+                zt::showError(this, localText(51), error); // "Error While Saving"
             if (entries.setModuleGUIResult20)
                 entries.setModuleGUIResult20();
         }
     }
-}
-
-// The options file kept its old content: the user learns that the options were not stored.
-void SaveOptionsDialog::tellWriteFailure(const QString& reason)
-{
-    zt::MessageRequest box;
-    box.icon = QMessageBox::Critical;
-    box.caption = localText(21); // "Zoetra Video Editor Message"
-    box.text = localText(51);    // "Error While Saving"
-    box.detail = reason;
-    box.buttons = QMessageBox::Ok;
-    box.defaultButton = QMessageBox::Ok;
-    zt::showMessage(this, box);
 }
 
 void SaveOptionsDialog::slotHelp()

@@ -28,8 +28,6 @@ public slots:
     void slotHelp();
 
 private:
-    void tellWriteFailure(const QString& reason);
-
     QCheckBox* errorDiffusionBox = nullptr;
     QCheckBox* interpolationBox = nullptr;
     QPushButton* moduleOptions = nullptr;

@@ -15,13 +15,6 @@ cp "$loader" "$work/root/modules/" || exit 1
 frames=7
 "$dlgen" --format 1 --screens 2 --frames "$frames" "$work/animations/seven.dl" || exit 1
 
-# The first mapped window of that name: "id x y width height name".
-window() {
-    "$xwin" list | while read -r wid wx wy ww wh name; do
-        [ "$name" = "$1" ] && { echo "$wid $wx $wy $ww $wh"; break; }
-    done
-}
-
 # Lines of text in the right two thirds of the main window (frame list and preview, below the
 # tool bar): runs of pixel rows that hold dark pixels. Each listed frame adds one.
 textLines() {
@@ -33,21 +26,21 @@ textLines() {
 
 startProgram
 
-waitFor '[ -n "$(window Zoetra)" ]' || fail "no main window"
+waitFor '[ -n "$(windowNamed Zoetra)" ]' || fail "no main window"
 # The splash (485 x 335) goes after its three seconds; then the main window has the keyboard.
 waitFor '[ -z "$(splashWindow)" ]' || fail "the splash stays"
-read -r id x y w h _ <<< "$(window Zoetra)"
+read -r id x y w h _ <<< "$(windowNamed Zoetra)"
 xdotool windowfocus --sync "$((id))" || fail "could not focus the main window"
 waitFor 'lines="$(textLines)"; [ -n "$lines" ]' || fail "no screenshot"
 empty="$(textLines)"
 
 xdotool key ctrl+o
-waitFor '[ -n "$(window "Select Project")" ]' || fail "File > Open showed no file dialog"
-read -r dialog _ <<< "$(window "Select Project")"
+waitFor '[ -n "$(windowNamed "Select Project")" ]' || fail "File > Open showed no file dialog"
+read -r dialog _ <<< "$(windowNamed "Select Project")"
 xdotool windowfocus --sync "$((dialog))"
 xdotool type --delay 10 "$work/animations/seven.dl"
 xdotool key Return
-waitFor '[ -z "$(window "Select Project")" ]' || fail "the file dialog stays"
+waitFor '[ -z "$(windowNamed "Select Project")" ]' || fail "the file dialog stays"
 
 waitFor '[ "$(textLines)" -eq $((empty + frames)) ]' ||
     fail "the frame list does not show $frames frames (text lines: $empty before, $(textLines) now)"

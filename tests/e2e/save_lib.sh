@@ -85,3 +85,19 @@ endProgram() {
     "$xwin" close Zoetra || fail "could not ask the window to close"
     endsCleanly "the program did not end after its window closed"
 }
+
+# The GIF files $5... are $1 x $2 pictures that ImageMagick decodes to the pictures of the DL
+# file $3 from its frame $4 on, as the file stores them and its palette colours them; else the
+# script fails.
+gifsShowFrames() {
+    local width="$1" height="$2" dl="$3" first="$4" gif rgbs=()
+    shift 4
+    for gif in "$@"; do
+        [ "$("$convert" "$gif" -format '%m %w %h' info:)" = "GIF $width $height" ] ||
+            fail "${gif##*/} is not a $width x $height GIF picture"
+        rgbs+=("$work/${gif##*/}.rgb")
+        "$convert" "$gif" -depth 8 "rgb:${rgbs[-1]}" || fail "convert"
+    done
+    python3 "${BASH_SOURCE%/*}/saved_files.py" rgb "$dl" "$first" "${rgbs[@]}" ||
+        fail "the GIF files do not show frames $first to $((first + $# - 1))"
+}

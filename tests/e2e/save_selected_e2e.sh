@@ -43,11 +43,5 @@ endProgram
 
 python3 "$here/saved_files.py" raw "$work/eight.dl" 3 "$work"/raw/frame000{1,2,3}.dat ||
     fail "the raw files do not hold frames 3 to 5 as the DL file stores them"
-for n in 1 2 3; do
-    [ "$("$convert" "$work/gif/anim000$n.gif" -format '%m %w %h' info:)" = "GIF 160 100" ] ||
-        fail "anim000$n.gif is not a 160 x 100 GIF picture"
-    "$convert" "$work/gif/anim000$n.gif" -depth 8 "rgb:$work/anim000$n.rgb" || fail "convert"
-done
-python3 "$here/saved_files.py" rgb "$work/eight.dl" 3 "$work"/anim000{1,2,3}.rgb ||
-    fail "the GIF files do not show frames 3 to 5"
+gifsShowFrames 160 100 "$work/eight.dl" 3 "$work"/gif/anim000{1,2,3}.gif
 echo "ok: frames 3 to 5 saved as three raw files of their own bytes and three GIF pictures"

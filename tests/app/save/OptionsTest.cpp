@@ -23,6 +23,7 @@
 #include <functional>
 
 #include "platform/Warnings.h"
+#include "AppTestSupport.h"
 #include "ModalAnswer.h"
 #include "ProjectTestWindow.h"
 #include "SaveTestSupport.h"
@@ -120,22 +121,18 @@ protected:
     void SetUp() override
     {
         oldDir = QDir::currentPath();
-        oldHome = qgetenv("HOME");
         QDir().mkpath(work());
-        QDir().mkpath(home());
         QDir::setCurrent(work());
-        qputenv("HOME", QFile::encodeName(home()));
         config = std::make_unique<QConfig>(QFile::encodeName(dir.path() + QStringLiteral("/rc")).constData());
     }
     void TearDown() override
     {
         QDir::setCurrent(oldDir);
-        qputenv("HOME", oldHome);
     }
 
     // The working folder, and the home folder whose .zoetra/ keeps the option files.
     QString work() const { return dir.path() + QStringLiteral("/work"); }
-    QString home() const { return dir.path() + QStringLiteral("/home"); }
+    QString home() const { return userHome.path(); }
     QString userFile(const char* name) const { return home() + QStringLiteral("/.zoetra/") + QLatin1String(name); }
 
     static QByteArray pairs(std::initializer_list<int32_t> values)
@@ -162,8 +159,8 @@ protected:
     QByteArray fileBytes(const char* name) const { return bytesOf(userFile(name)); }
 
     QTemporaryDir dir;
+    apptest::TempHome userHome; // HOME while the test runs
     QString oldDir;
-    QByteArray oldHome;
     std::unique_ptr<QConfig> config;
 };
 

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <memory>
 
+#include "AppTestSupport.h"
 #include "Frame.h"
 #include "ModalAnswer.h"
 #include "Project.h"
@@ -93,8 +94,6 @@ protected:
     void SetUp() override
     {
         oldDir = QDir::currentPath();
-        oldHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(home.path()));
         root = std::make_unique<zt::test::TestInstallRoot>();
         root->addModule(zt::test::builtModule("libldranim.so"));
         window = std::make_unique<zt::test::ProjectTestWindow>();
@@ -106,7 +105,6 @@ protected:
         window.reset();
         root.reset();
         QDir::setCurrent(oldDir);
-        qputenv("HOME", oldHome);
     }
 
     // Accepts the GIF saver's option page with interlacing on and, when asked, the transparent
@@ -177,9 +175,8 @@ protected:
     std::unique_ptr<SaverLibrary> library;
     QTemporaryDir files;
     QTemporaryDir out;
-    QTemporaryDir home;
+    apptest::TempHome home; // HOME while the test runs
     QString oldDir;
-    QByteArray oldHome;
     RecordedBoxes boxes;
     RecordingView view;
 };

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "AppTestSupport.h"
 #include "Frame.h"
 #include "ModalAnswer.h"
 #include "FrameViewItem.h"
@@ -440,8 +441,7 @@ TEST_F(SaveDialogTest, ControlsAreLockedDuringARun)
 TEST_F(SaveDialogTest, TheWindowOpensTheDialogForAllOrSelectedFramesOrAChosenSaver)
 {
     addSavers({"libsvrloga.so", "libsvrlogb.so", "libsvrlogc.so"});
-    const QByteArray oldHome = qgetenv("HOME");
-    qputenv("HOME", QFile::encodeName(files.path()));
+    const apptest::TempHome home; // the window keeps its settings there
     struct Seen {
         bool opened = false;
         QString module;
@@ -493,7 +493,6 @@ TEST_F(SaveDialogTest, TheWindowOpensTheDialogForAllOrSelectedFramesOrAChosenSav
             EXPECT_EQ(seen.selected, c.selected);
         }
     }
-    qputenv("HOME", oldHome);
 }
 
 // The dialog as the window opens it, on a stand-in for the window: over the host's widget, on

@@ -66,10 +66,8 @@ LogSaver::LogSaver(const char* fileName)
 }
 
 LogSaver::LogSaver(const QString& path)
-    : library(std::make_unique<zt::QLibrary>(path.toLocal8Bit().constData()))
+    : SaverLibrary(path)
 {
-    module.entries = resolveSaverEntries(library.get());
-    module.info = module.entries.moduleInfo ? module.entries.moduleInfo() : nullptr;
     script("");
 }
 

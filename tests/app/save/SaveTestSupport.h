@@ -72,7 +72,7 @@ struct SaverLibrary {
 };
 
 // The logging saver of the test tree, with its test-only functions.
-class LogSaver {
+class LogSaver : public SaverLibrary {
 public:
     explicit LogSaver(const char* fileName = "libsvrlog.so");
     // The copy at `path` (a module directory's), as the program's host loads it.
@@ -84,11 +84,6 @@ public:
     std::vector<uint8_t> sound() const;
     const PaletteEntry* palette() const;
     void hook(void (*fn)(int32_t));
-
-    zt::SaveModule module;
-
-private:
-    std::unique_ptr<zt::QLibrary> library;
 };
 
 // A project of `timecodes.size()` frames, 8 x 4 BGR3 pictures, frames numbered from 1;
