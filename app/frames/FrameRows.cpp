@@ -253,14 +253,24 @@ void linkFrames(Project& p, QTreeWidget* list)
 {
     if (!list)
         return;
-    FrameData* previous = nullptr;
+    QList<Frame*> shown;
+    shown.reserve(list->topLevelItemCount());
     for (int r = 0; r < list->topLevelItemCount(); ++r) {
         QTreeWidgetItem* item = list->topLevelItem(r);
         if (!item || item->type() != QTreeWidgetItem::UserType)
             continue;
-        Frame* f = static_cast<FrameViewItem*>(item)->frame();
-        if (!f)
-            continue;
+        if (Frame* f = static_cast<FrameViewItem*>(item)->frame())
+            shown.append(f);
+    }
+    // Without rows no record of the old chain may stay reachable: it may be freed already.
+    p.projectData.frames = p.loopRecordsHead();
+    chainRecords(p, shown);
+}
+
+void chainRecords(Project& p, const QList<Frame*>& frames)
+{
+    FrameData* previous = nullptr;
+    for (Frame* f : frames) {
         FrameData* record = f->frameData();
         if (previous)
             previous->next = record;
