@@ -104,24 +104,15 @@ bool shownBackwards(const QTreeWidget* list)
 
 // Whether the list shows the project's rows in the order rows made anew would take: chain order
 // or, when the list sorts itself, the order of its header. The rows are counted as made in chain
-// order first, as rows made anew would be.
+// order first, as rows made anew would be; no two of them are then equal.
 bool inListOrder(Project& p, QTreeWidget* list)
 {
     for (Frame* f : std::as_const(p.frameList))
         if (FrameViewItem* row = f->listedRow())
             row->renewOrder();
+    if (list->isSortingEnabled())
+        return rowsInOrder(list, list->header()->sortIndicatorOrder());
     const int count = list->topLevelItemCount();
-    if (list->isSortingEnabled()) {
-        const bool ascending = list->header()->sortIndicatorOrder() == Qt::AscendingOrder;
-        const QTreeWidgetItem* above = list->topLevelItem(0);
-        for (int r = 1; r < count; ++r) {
-            const QTreeWidgetItem* below = list->topLevelItem(r);
-            if (ascending ? !(*above < *below) : !(*below < *above))
-                return false;
-            above = below;
-        }
-        return true;
-    }
     if (count > p.frameList.size())
         return false;
     for (int r = 0; r < count; ++r)
@@ -278,9 +269,6 @@ void chainRecords(Project& p, const QList<Frame*>& frames)
             p.projectData.frames = record;
         previous = record;
     }
-    // Without rows no record of the old chain may stay reachable: it may be freed already.
-    if (!previous)
-        p.projectData.frames = p.loopRecordsHead();
     p.terminateChain(previous);
 }
 
