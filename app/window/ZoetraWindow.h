@@ -5,6 +5,7 @@
 // drive without a window (as productInfo and zoetraDocumentation do). New slots follow that.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +34,7 @@ class Project;
 class ZTDecoder;
 namespace zt {
 enum class FrameOrder;
+class FrameCommands;
 }
 
 // The pieces under the window reach it through the interfaces it implements: the project model
@@ -246,6 +248,9 @@ private:
     void showStreamNotice(Project* p);
     // Shows frame `number` (from 1) of the current project in the preview.
     void setPreviewFrame(int number);
+    // A selection command on the current project's rows, under the wait cursor and with status
+    // text `text`; the list draws once, afterwards.
+    void changeSelection(int text, const std::function<void(zt::FrameCommands&)>& command);
     // The frame commands that ask first, and the sorts, which differ only in their order.
     void askRange(bool select);
     void askCompression(bool select);
