@@ -133,8 +133,10 @@ public:
     // Adds the file: appended as one more picture to every open picture project whose loader
     // takes it, else opened as a new project. With `multi` false it runs its own progress.
     void loadProject(const char* path, bool multi);
-    void setCurrentProject(Project* p);
-    void addAndInitFrames();
+    // With `keepFrameView` the current project is shown again only for new time texts: the frame
+    // list keeps its selection and current row, the preview its frame.
+    void setCurrentProject(Project* p, bool keepFrameView = false);
+    void addAndInitFrames(bool keepFrameView);
     void timeFrames(Project* p);
     void linkFrames(Project* p);
     // The file dialog's filters, in their order.
@@ -291,9 +293,6 @@ private:
     Project* current = nullptr;
     int loadedImages = 0;
     bool loading = false; // a load runs: nothing opens or closes projects inside it
-    // Set while the current project is shown again only for new time texts: the frame list
-    // keeps its selection and current row, the preview its frame.
-    bool keepFrameView = false;
     int dataSizeColumnWidth = 0;
     int noColumnWidth = 0;
     int soundSizeColumnWidth = 0;
