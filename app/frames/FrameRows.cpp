@@ -89,9 +89,8 @@ void clearForRows(Project& p, QTreeWidget* list)
 }
 
 // Makes the project's missing rows and lists them, a run at a time, sorted once at the end.
-void listRows(Project& p, QTreeWidget* list)
+void listRows(Project& p)
 {
-    const SortingPause pause(list);
     Frame::makeMissingRows(p.frameList, p.projectData.frameCount);
 }
 
@@ -416,7 +415,7 @@ void ReorderedRows::refill()
         return;
     const QSignalBlocker blocker(list);
     if (!kept) {
-        listRows(project, list);
+        listRows(project);
         return;
     }
     // Rows given out as the list shows the frames stand where a sort would put them; moving
@@ -461,7 +460,7 @@ void RowRefresh::finish(bool renumbered)
     if (!list)
         return;
     if (!kept) {
-        listRows(project, list);
+        listRows(project);
         return;
     }
     list->viewport()->update();
