@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FrameViewItem.h"
+#include "SortingPause.h"
 
 namespace {
 
@@ -185,6 +186,8 @@ void Frame::makeMissingRows(const QList<Frame*>& frames, qsizetype count)
     QTreeWidget* list = count > 0 && frames[0]->window ? frames[0]->window->frameView() : nullptr;
     if (!list)
         return;
+    // A list that sorts itself sorts the new rows once, at the end.
+    const zt::SortingPause pause(list);
     std::vector<Frame*> run;
     for (qsizetype i = 0; i < count; ++i) {
         Frame* f = frames[i];

@@ -60,7 +60,7 @@ public:
     void showIn(FrameViewItem* listed);
     // Makes the missing rows of the first `count` of `frames` (a project's frames in chain
     // order), front to back, and lists each run of them behind the row of the frame before it
-    // (or at the end of the list), many rows to an insertion.
+    // (or at the end of the list), many rows to an insertion, sorted once at the end.
     static void makeMissingRows(const QList<Frame*>& frames, qsizetype count);
 
     QString timeCode() const { return timecodeString; }

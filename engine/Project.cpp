@@ -15,7 +15,6 @@
 #include "HostServices.h"
 #include "ProjectIcons.h"
 #include "ProjectViewItem.h"
-#include "SortingPause.h"
 #include "ZTModuleHandler.h"
 #include "language.h"
 
@@ -60,8 +59,6 @@ QString boundedText(const char (&field)[N])
 }
 
 } // namespace
-
-using zt::SortingPause;
 
 // The share of the file read, in tens of percent, reported to the status line when it changes.
 class Project::Progress {
@@ -119,10 +116,8 @@ Project::Project(const char* pathArg, const QPixmap& icon, QString& errorText, P
 
     addRow(icon);
     // A window that showed the project listed its rows; without one they are listed here.
-    if (!frameHead->listedRow()) {
-        const SortingPause pause(window->frameView());
+    if (!frameHead->listedRow())
         Frame::makeMissingRows(frameList, projectData.frameCount);
-    }
     loaded = true;
     if (QTreeWidget* frames = window->frameView())
         frames->setFocus();

@@ -8,6 +8,20 @@
 
 namespace zt {
 
+// Whether a stable sort of the list's rows in direction `order` would leave every row where it is.
+inline bool rowsInOrder(const QTreeWidget* list, Qt::SortOrder order)
+{
+    const QTreeWidgetItem* root = list->invisibleRootItem();
+    const QTreeWidgetItem* above = root->child(0);
+    for (int r = 1, count = root->childCount(); r < count; ++r) {
+        const QTreeWidgetItem* below = root->child(r);
+        if (order == Qt::AscendingOrder ? *below < *above : *above < *below)
+            return false;
+        above = below;
+    }
+    return true;
+}
+
 class SortingPause {
 public:
     explicit SortingPause(QTreeWidget* list) : list(list), wasSorting(list && list->isSortingEnabled())
@@ -21,7 +35,7 @@ public:
             return;
         QHeaderView* header = list->header();
         const Qt::SortOrder order = header->sortIndicatorOrder();
-        if (!sorted(order)) {
+        if (!rowsInOrder(list, order)) {
             list->setSortingEnabled(true);
             return;
         }
@@ -38,20 +52,6 @@ public:
     SortingPause& operator=(const SortingPause&) = delete;
 
 private:
-    // Whether a stable sort in this direction would leave every row where it is.
-    bool sorted(Qt::SortOrder order) const
-    {
-        QTreeWidgetItem* root = list->invisibleRootItem();
-        const QTreeWidgetItem* above = root->child(0);
-        for (int r = 1, count = root->childCount(); r < count; ++r) {
-            const QTreeWidgetItem* below = root->child(r);
-            if (order == Qt::AscendingOrder ? *below < *above : *above < *below)
-                return false;
-            above = below;
-        }
-        return true;
-    }
-
     QTreeWidget* list;
     bool wasSorting;
 };

@@ -300,17 +300,9 @@ void FrameCommands::adoptChain(const std::vector<Frame*>& frames)
 
 void FrameCommands::linkRecords()
 {
-    FrameData* last = nullptr;
+    // A project left without frames starts at no record, not at its loop-frame records.
     project.projectData.frames = nullptr;
-    for (Frame* f : std::as_const(project.frameList)) {
-        FrameData* record = f->frameData();
-        if (last)
-            last->next = record;
-        else
-            project.projectData.frames = record;
-        last = record;
-    }
-    project.terminateChain(last);
+    chainRecords(project, project.frameList);
     forgetDecoderPosition();
 }
 

@@ -89,9 +89,8 @@ void clearForRows(Project& p, QTreeWidget* list)
 }
 
 // Makes the project's missing rows and lists them, a run at a time, sorted once at the end.
-void listRows(Project& p, QTreeWidget* list)
+void listRows(Project& p)
 {
-    const SortingPause pause(list);
     Frame::makeMissingRows(p.frameList, p.projectData.frameCount);
 }
 
@@ -104,24 +103,15 @@ bool shownBackwards(const QTreeWidget* list)
 
 // Whether the list shows the project's rows in the order rows made anew would take: chain order
 // or, when the list sorts itself, the order of its header. The rows are counted as made in chain
-// order first, as rows made anew would be.
+// order first, as rows made anew would be; no two of them are then equal.
 bool inListOrder(Project& p, QTreeWidget* list)
 {
     for (Frame* f : std::as_const(p.frameList))
         if (FrameViewItem* row = f->listedRow())
             row->renewOrder();
+    if (list->isSortingEnabled())
+        return rowsInOrder(list, list->header()->sortIndicatorOrder());
     const int count = list->topLevelItemCount();
-    if (list->isSortingEnabled()) {
-        const bool ascending = list->header()->sortIndicatorOrder() == Qt::AscendingOrder;
-        const QTreeWidgetItem* above = list->topLevelItem(0);
-        for (int r = 1; r < count; ++r) {
-            const QTreeWidgetItem* below = list->topLevelItem(r);
-            if (ascending ? !(*above < *below) : !(*below < *above))
-                return false;
-            above = below;
-        }
-        return true;
-    }
     if (count > p.frameList.size())
         return false;
     for (int r = 0; r < count; ++r)
@@ -253,14 +243,24 @@ void linkFrames(Project& p, QTreeWidget* list)
 {
     if (!list)
         return;
-    FrameData* previous = nullptr;
+    QList<Frame*> shown;
+    shown.reserve(list->topLevelItemCount());
     for (int r = 0; r < list->topLevelItemCount(); ++r) {
         QTreeWidgetItem* item = list->topLevelItem(r);
         if (!item || item->type() != QTreeWidgetItem::UserType)
             continue;
-        Frame* f = static_cast<FrameViewItem*>(item)->frame();
-        if (!f)
-            continue;
+        if (Frame* f = static_cast<FrameViewItem*>(item)->frame())
+            shown.append(f);
+    }
+    // Without rows no record of the old chain may stay reachable: it may be freed already.
+    p.projectData.frames = p.loopRecordsHead();
+    chainRecords(p, shown);
+}
+
+void chainRecords(Project& p, const QList<Frame*>& frames)
+{
+    FrameData* previous = nullptr;
+    for (Frame* f : frames) {
         FrameData* record = f->frameData();
         if (previous)
             previous->next = record;
@@ -268,9 +268,6 @@ void linkFrames(Project& p, QTreeWidget* list)
             p.projectData.frames = record;
         previous = record;
     }
-    // Without rows no record of the old chain may stay reachable: it may be freed already.
-    if (!previous)
-        p.projectData.frames = p.loopRecordsHead();
     p.terminateChain(previous);
 }
 
@@ -418,7 +415,7 @@ void ReorderedRows::refill()
         return;
     const QSignalBlocker blocker(list);
     if (!kept) {
-        listRows(project, list);
+        listRows(project);
         return;
     }
     // Rows given out as the list shows the frames stand where a sort would put them; moving
@@ -463,7 +460,7 @@ void RowRefresh::finish(bool renumbered)
     if (!list)
         return;
     if (!kept) {
-        listRows(project, list);
+        listRows(project);
         return;
     }
     list->viewport()->update();

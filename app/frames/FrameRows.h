@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QPixmap>
 
 #include <cstdint>
@@ -48,6 +49,11 @@ void removeFrameRows(Project& p, QTreeWidget* list);
 // Links the project's records in the order of the list's rows and ends the chain with the
 // project's loop-frame records (or null). The list must show the project's rows.
 void linkFrames(Project& p, QTreeWidget* list);
+
+// Links the records of `frames` one behind the other from projectData.frames on and ends the
+// chain with the project's loop-frame records (or null). Without frames, projectData.frames
+// stays as it is.
+void chainRecords(Project& p, const QList<Frame*>& frames);
 
 // The place of `frame` in the project's chain, counted from 1; 0 when it is not there.
 int chainPosition(const Project& p, const Frame* frame);

@@ -5,6 +5,7 @@
 // drive without a window (as productInfo and zoetraDocumentation do). New slots follow that.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +34,7 @@ class Project;
 class ZTDecoder;
 namespace zt {
 enum class FrameOrder;
+class FrameCommands;
 }
 
 // The pieces under the window reach it through the interfaces it implements: the project model
@@ -131,8 +133,10 @@ public:
     // Adds the file: appended as one more picture to every open picture project whose loader
     // takes it, else opened as a new project. With `multi` false it runs its own progress.
     void loadProject(const char* path, bool multi);
-    void setCurrentProject(Project* p);
-    void addAndInitFrames();
+    // With `keepFrameView` the current project is shown again only for new time texts: the frame
+    // list keeps its selection and current row, the preview its frame.
+    void setCurrentProject(Project* p, bool keepFrameView = false);
+    void addAndInitFrames(bool keepFrameView);
     void timeFrames(Project* p);
     void linkFrames(Project* p);
     // The file dialog's filters, in their order.
@@ -246,6 +250,9 @@ private:
     void showStreamNotice(Project* p);
     // Shows frame `number` (from 1) of the current project in the preview.
     void setPreviewFrame(int number);
+    // A selection command on the current project's rows, under the wait cursor and with status
+    // text `text`; the list draws once, afterwards.
+    void changeSelection(int text, const std::function<void(zt::FrameCommands&)>& command);
     // The frame commands that ask first, and the sorts, which differ only in their order.
     void askRange(bool select);
     void askCompression(bool select);
@@ -286,9 +293,6 @@ private:
     Project* current = nullptr;
     int loadedImages = 0;
     bool loading = false; // a load runs: nothing opens or closes projects inside it
-    // Set while the current project is shown again only for new time texts: the frame list
-    // keeps its selection and current row, the preview its frame.
-    bool keepFrameView = false;
     int dataSizeColumnWidth = 0;
     int noColumnWidth = 0;
     int soundSizeColumnWidth = 0;

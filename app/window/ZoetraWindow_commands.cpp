@@ -142,9 +142,7 @@ void ZoetraWindow::setTimeMode(int value)
         current->timeSystem = value;
         current->dirty = true;
         // Only the times read differently: the selection and the frame shown stay.
-        keepFrameView = previewPanel && previewPanel->project() == current;
-        setCurrentProject(current);
-        keepFrameView = false;
+        setCurrentProject(current, previewPanel && previewPanel->project() == current);
     }
     mainSet.timeSystem = value;
     setMenuItemChecked(MenuId::ThousandthSec, value == 1);

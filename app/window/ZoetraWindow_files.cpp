@@ -426,7 +426,7 @@ void ZoetraWindow::frameSelectionChanged(QTreeWidgetItem* item)
     setPreviewFrame(number);
 }
 
-void ZoetraWindow::setCurrentProject(Project* p)
+void ZoetraWindow::setCurrentProject(Project* p, bool keepFrameView)
 {
     if (!p)
         return;
@@ -467,7 +467,7 @@ void ZoetraWindow::setCurrentProject(Project* p)
     if (p->timeSystem != mainSet.timeSystem)
         p->dirty = true;
     if (!p->framesInitialised || p->dirty)
-        addAndInitFrames();
+        addAndInitFrames(keepView);
     if (keepView && previewPanel)
         previewPanel->updateText();
     growColumns(projects);
@@ -475,7 +475,7 @@ void ZoetraWindow::setCurrentProject(Project* p)
     showStreamNotice(p);
 }
 
-void ZoetraWindow::addAndInitFrames()
+void ZoetraWindow::addAndInitFrames(bool keepFrameView)
 {
     Project* p = current;
     if (!p)

@@ -83,7 +83,7 @@ std::optional<uint32_t> askTimecode(QWidget* parent, int caption, long initial, 
 
 } // namespace
 
-void ZoetraWindow::rangeSelection(int from, int to, bool select)
+void ZoetraWindow::changeSelection(int text, const std::function<void(zt::FrameCommands&)>& command)
 {
     if (!current)
         return;
@@ -91,38 +91,28 @@ void ZoetraWindow::rangeSelection(int from, int to, bool select)
     {
         const UpdatesOff off(frames);
         startProgress(false);
-        setSyncInfoText(select ? SelectingFrames : DeselectingFrames);
-        zt::FrameCommands(*current, frames).rangeSelection(from, to, select);
+        setSyncInfoText(text);
+        zt::FrameCommands commands(*current, frames);
+        command(commands);
     }
     stopProgress();
+}
+
+void ZoetraWindow::rangeSelection(int from, int to, bool select)
+{
+    changeSelection(select ? SelectingFrames : DeselectingFrames,
+                    [=](zt::FrameCommands& c) { c.rangeSelection(from, to, select); });
 }
 
 void ZoetraWindow::invertSelection(int from, int to)
 {
-    if (!current)
-        return;
-    const WaitCursor wait;
-    {
-        const UpdatesOff off(frames);
-        startProgress(false);
-        setSyncInfoText(InvertingFrames);
-        zt::FrameCommands(*current, frames).invertSelection(from, to);
-    }
-    stopProgress();
+    changeSelection(InvertingFrames, [=](zt::FrameCommands& c) { c.invertSelection(from, to); });
 }
 
 void ZoetraWindow::compMethodSelection(int from, int to, bool select, int32_t codec)
 {
-    if (!current)
-        return;
-    const WaitCursor wait;
-    {
-        const UpdatesOff off(frames);
-        startProgress(false);
-        setSyncInfoText(select ? SelectingFrames : DeselectingFrames);
-        zt::FrameCommands(*current, frames).compMethodSelection(from, to, select, codec);
-    }
-    stopProgress();
+    changeSelection(select ? SelectingFrames : DeselectingFrames,
+                    [=](zt::FrameCommands& c) { c.compMethodSelection(from, to, select, codec); });
 }
 
 void ZoetraWindow::selectAll()
