@@ -119,3 +119,24 @@ typeText() { xdotool type --delay 20 "$1"; }
 # Without a window manager nobody hands out the focus: give it to the window mapped last (the
 # list runs bottom to top).
 focusTop() { xdotool windowfocus --sync "$("$xwin" list | tail -1 | awk '{print $1}')" 2>/dev/null; sleep 0.3; }
+
+# An install root of the scratch home holding only the loader plug-in `$1`, for the program.
+useLoader() {
+    export ZOETRA_ROOT="$work/root"
+    mkdir -p "$work/root/modules"
+    cp "$1" "$work/root/modules/" || exit 1
+}
+
+# File > Open from the main window `$1` (its id): `$2` typed into the file dialog, which then
+# goes.
+openThroughFileMenu() {
+    xdotool windowfocus --sync "$(($1))"
+    xdotool key ctrl+o
+    waitFor '[ -n "$(windowNamed "Select Project")" ]' || fail "File > Open showed no file dialog"
+    local dialog
+    read -r dialog _ <<< "$(windowNamed "Select Project")"
+    xdotool windowfocus --sync "$((dialog))"
+    xdotool type --delay 10 "$2"
+    xdotool key Return
+    waitFor '[ -z "$(windowNamed "Select Project")" ]' || fail "the file dialog stays"
+}

@@ -10,25 +10,12 @@ dlgen="$3"
 loader="$4"
 source "${BASH_SOURCE%/*}/e2e_lib.sh"
 e2eSetUp xdotool
-export ZOETRA_ROOT="$work/root"
-mkdir -p "$work/root/modules" "$work/animations"
-cp "$loader" "$work/root/modules/" || exit 1
+useLoader "$loader"
+mkdir -p "$work/animations"
 "$dlgen" --format 1 --screens 2 --frames 7 "$work/animations/seven.dl" || exit 1
 mkfifo "$work/animations/pipe.dl" || exit 1
 printf 'MainWinWidth=-2147483648\nMainWinHeight=2147483647\n' > "$work/.zoetrarc"
 read -r screenW screenH < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
-
-# Types `path` into File > Open's dialog and waits until the dialog has gone.
-openFile() {
-    xdotool windowfocus --sync "$((id))"
-    xdotool key ctrl+o
-    waitFor '[ -n "$(windowNamed "Select Project")" ]' || fail "File > Open showed no file dialog"
-    read -r dialog _ <<< "$(windowNamed "Select Project")"
-    xdotool windowfocus --sync "$((dialog))"
-    xdotool type --delay 10 "$1"
-    xdotool key Return
-    waitFor '[ -z "$(windowNamed "Select Project")" ]' || fail "the file dialog stays"
-}
 
 startProgram
 waitFor '[ -n "$(windowNamed Zoetra)" ]' || fail "no main window"
@@ -39,14 +26,14 @@ read -r id x y w h <<< "$(windowNamed Zoetra)"
 [ "$w" -ge 100 ] && [ "$h" -ge 100 ] || fail "the window is ${w}x${h}, too small to use"
 
 # The pipe has no writer: a blocking open would never return, and no box would come.
-openFile "$work/animations/pipe.dl"
+openThroughFileMenu "$id" "$work/animations/pipe.dl"
 waitFor '[ -n "$(windowNamed "Zoetra Video Editor Message")" ]' || fail "opening a named pipe said nothing"
 focusTop
 xdotool key Return # the message's OK
 waitFor '[ -z "$(windowNamed "Zoetra Video Editor Message")" ]' || fail "the message stays"
 
 # The window still answers: a DL file opens, and its folder is remembered.
-openFile "$work/animations/seven.dl"
+openThroughFileMenu "$id" "$work/animations/seven.dl"
 
 "$xwin" close Zoetra || fail "could not ask the window to close"
 endsCleanly "the program did not end after its window closed"

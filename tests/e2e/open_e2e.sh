@@ -9,9 +9,8 @@ dlgen="$3"
 loader="$4"
 source "${BASH_SOURCE%/*}/e2e_lib.sh"
 e2eSetUp xdotool
-export ZOETRA_ROOT="$work/root"
-mkdir -p "$work/root/modules" "$work/animations"
-cp "$loader" "$work/root/modules/" || exit 1
+useLoader "$loader"
+mkdir -p "$work/animations"
 frames=7
 "$dlgen" --format 1 --screens 2 --frames "$frames" "$work/animations/seven.dl" || exit 1
 
@@ -34,13 +33,7 @@ xdotool windowfocus --sync "$((id))" || fail "could not focus the main window"
 waitFor 'lines="$(textLines)"; [ -n "$lines" ]' || fail "no screenshot"
 empty="$(textLines)"
 
-xdotool key ctrl+o
-waitFor '[ -n "$(windowNamed "Select Project")" ]' || fail "File > Open showed no file dialog"
-read -r dialog _ <<< "$(windowNamed "Select Project")"
-xdotool windowfocus --sync "$((dialog))"
-xdotool type --delay 10 "$work/animations/seven.dl"
-xdotool key Return
-waitFor '[ -z "$(windowNamed "Select Project")" ]' || fail "the file dialog stays"
+openThroughFileMenu "$id" "$work/animations/seven.dl"
 
 waitFor '[ "$(textLines)" -eq $((empty + frames)) ]' ||
     fail "the frame list does not show $frames frames (text lines: $empty before, $(textLines) now)"

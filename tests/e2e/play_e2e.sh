@@ -12,9 +12,7 @@ dlgen="$3"
 loader="$4"
 source "${BASH_SOURCE%/*}/e2e_lib.sh"
 e2eSetUp xdotool
-mkdir -p "$work/root/modules"
-cp "$loader" "$work/root/modules/"
-export ZOETRA_ROOT="$work/root"
+useLoader "$loader"
 export ZOETRA_FAKE_DSP="$work/sound.raw"
 "$dlgen" --format 1 --screens 50 --frames 200 "$work/walk.dl" > /dev/null || { echo "FAIL: dlgen"; exit 1; }
 
