@@ -3,7 +3,7 @@
 // five times the frames should cost about five times the time; a walk from frame 1 per row or
 // per frame shows as 25 times.
 // The peer, measured in the same run, decodes the same frames by following the chain itself.
-// Beside the figures of a warm process, on which the goal is taken, each round starts this
+// Beside the figures of this warm process, on which the goal is taken, each round starts this
 // program afresh for one open at each length: a new process first touches every heap page the
 // project takes.
 //
@@ -38,6 +38,8 @@ using benchstats::since;
 
 // Five times the frames may take at most this many times as long, opening and decoding.
 constexpr double kGoal = 5.5;
+// Warm runs at each length a round.
+constexpr int kWarmRuns = 3;
 
 struct Figures {
     double open = 0;
@@ -142,15 +144,26 @@ int main(int argc, char** argv)
     constexpr int kRounds = 11;
     std::vector<double> open[2], decode[2], peer[2], close[2], whole[2], freshOpen[2], freshWhole[2];
     for (int round = 0; round < kRounds; ++round) {
+        // A round's warm figures: the median of a few runs at each length, the lengths in turn,
+        // as one open stalled by the machine would otherwise stand for the round.
+        std::vector<Figures> runs[2];
+        for (int i = 0; i < kWarmRuns; ++i)
+            for (int size = 0; size < 2; ++size)
+                runs[size].push_back(run(dir.path(), size == 0 ? 10000 : 50000));
         for (int size = 0; size < 2; ++size) {
-            const Figures f = run(dir.path(), size == 0 ? 10000 : 50000);
-            open[size].push_back(f.open);
-            decode[size].push_back(f.decode);
-            peer[size].push_back(f.peer);
-            close[size].push_back(f.close);
+            const auto median = [&](double (*figure)(const Figures&)) {
+                std::vector<double> values;
+                for (const Figures& f : runs[size])
+                    values.push_back(figure(f));
+                return benchstats::summarize(values).median;
+            };
+            open[size].push_back(median([](const Figures& f) { return f.open; }));
+            decode[size].push_back(median([](const Figures& f) { return f.decode; }));
+            peer[size].push_back(median([](const Figures& f) { return f.peer; }));
+            close[size].push_back(median([](const Figures& f) { return f.close; }));
             // The goal is on the whole run, opening plus decoding in order: a few milliseconds
             // of decoding alone swing with the cache and would judge noise.
-            whole[size].push_back(f.open + f.decode);
+            whole[size].push_back(median([](const Figures& f) { return f.open + f.decode; }));
         }
         for (int size = 0; size < 2; ++size) {
             const Figures f = freshRun(dir.path(), size == 0 ? 10000 : 50000);
@@ -164,8 +177,10 @@ int main(int argc, char** argv)
     }
 
     std::printf("milliseconds: median (fastest-slowest) of %d interleaved rounds; ratio of medians\n", kRounds);
-    std::printf("\"fresh\": the first open in a new process, one at each length a round; the other rows: a later\n"
-                "open in this warm process, on which the goal is taken\n");
+    std::printf("the rows but \"fresh\": later opens in this warm process, a round's figure the median of its %d\n"
+                "runs at each length; the goal is taken on these. \"fresh\": the first open in a new process, one\n"
+                "at each length a round\n",
+                kWarmRuns);
     std::printf("%-22s %24s %24s %8s\n", "", "10k frames", "50k frames", "ratio");
     const auto line = [](const char* what, const std::vector<double>* samples) {
         const benchstats::Summary a = benchstats::summarize(samples[0]), b = benchstats::summarize(samples[1]);
