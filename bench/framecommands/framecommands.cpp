@@ -81,8 +81,9 @@ Project* openProject(ZoetraWindow& window, const QString& dir, int frames)
 }
 
 // One call of each selection command, ours and the peer's, every one from the selection it
-// would start from alone: the first row selected, as the project opened, for select all; every
-// row for invert; none for the toggle. It leaves every row selected.
+// started from when each was called once a round: our select all from the first row alone, as
+// the project opened; the list's select all and our invert from every row; the toggle from
+// none. It leaves every row selected.
 void selectionCalls(ZoetraWindow& window, int frames, benchstats::Batch (&ours)[2], benchstats::Batch (&peer)[2])
 {
     QTreeWidget* list = window.frameView();
