@@ -65,6 +65,22 @@ double timed(Work work)
     return since(start);
 }
 
+// Calls of a command that cannot run back to back, because each needs its start state set up
+// again, untimed, in between: every call is timed alone. Its median call stands for the batch,
+// so a call the machine happened to stall does not.
+struct Batch {
+    double total = 0; // milliseconds
+    std::vector<double> calls;
+
+    template <typename Work>
+    void add(Work work)
+    {
+        calls.push_back(timed(work));
+        total += calls.back();
+    }
+    double medianCall() const { return summarize(calls).median; }
+};
+
 // Seconds per call of `work`, timed over a batch of `repeats` calls.
 inline double secondsPerCall(int repeats, const std::function<void()>& work)
 {
@@ -73,6 +89,29 @@ inline double secondsPerCall(int repeats, const std::function<void()>& work)
     for (int i = 0; i < repeats; ++i)
         work();
     return std::chrono::duration<double>(clock::now() - start).count() / repeats;
+}
+
+// Seconds per call of each of `works`, which take turns call by call until each has run for at
+// least `seconds`: a busy moment of the machine falls on all of them alike. Every other turn
+// goes backwards, so none of them always runs first or always follows the same one.
+inline std::vector<double> secondsPerCallInTurn(double seconds, const std::vector<std::function<void()>>& works)
+{
+    using clock = std::chrono::steady_clock;
+    std::vector<double> spent(works.size());
+    std::vector<long> calls(works.size());
+    if (works.empty())
+        return spent;
+    for (bool forwards = true; *std::min_element(spent.begin(), spent.end()) < seconds; forwards = !forwards)
+        for (size_t i = 0; i < works.size(); ++i) {
+            const size_t w = forwards ? i : works.size() - 1 - i;
+            const auto start = clock::now();
+            works[w]();
+            spent[w] += std::chrono::duration<double>(clock::now() - start).count();
+            ++calls[w];
+        }
+    for (size_t w = 0; w < works.size(); ++w)
+        spent[w] /= double(calls[w]);
+    return spent;
 }
 
 // How many calls make a batch of at least `seconds`, so one round is long enough to time.

@@ -15,11 +15,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,21 +50,6 @@ T entry(void* lib, const char* name)
     return reinterpret_cast<T>(address);
 }
 
-// Microseconds per frame of `pass` (one pass decodes every frame once) over at least kMinSeconds.
-double microsecondsPerFrame(size_t frames, const std::function<void()>& pass)
-{
-    using clock = std::chrono::steady_clock;
-    size_t done = 0;
-    const auto start = clock::now();
-    double seconds = 0;
-    do {
-        pass();
-        done += frames;
-        seconds = std::chrono::duration<double>(clock::now() - start).count();
-    } while (seconds < kMinSeconds);
-    return seconds * 1e6 / double(done);
-}
-
 uint64_t checksum(const std::vector<uint8_t>& bytes)
 {
     uint64_t sum = 0;
@@ -96,7 +79,9 @@ int main(int argc, char** argv)
     const std::filesystem::path dir = dirTemplate;
 
     std::printf("DL decoding, %u frames per pass over %u screens (warm page cache)\n", kFrames, kScreens);
-    std::printf("microseconds per frame: median (fastest-slowest) of %d interleaved rounds\n", kRounds);
+    std::printf("microseconds per frame: median (fastest-slowest) of %d rounds, in each of which the loader and\n"
+                "the peer take turns pass by pass, either of them first in every other turn\n",
+                kRounds);
     std::printf("ratio = peer time / loader time: of the medians, and (lowest-highest) of the rounds\n");
     std::printf("%-8s %10s %24s %24s %18s\n", "format", "picture", "loader us/frame", "pread+memcpy us/frame", "ratio");
     double worst = 1e9;
@@ -157,11 +142,13 @@ int main(int argc, char** argv)
             sink += checksum(pixels);
         };
 
-        // Rounds of the peer and the loader in turn; each round also gives its own ratio.
+        // In a round the peer and the loader take turns pass by pass, each first in every other
+        // turn, for at least kMinSeconds each; each round also gives its own ratio.
         std::vector<double> peerTimes, loaderTimes, ratios;
         for (int round = 0; round < kRounds; ++round) {
-            peerTimes.push_back(microsecondsPerFrame(frames.size(), peerPass));
-            loaderTimes.push_back(microsecondsPerFrame(frames.size(), loaderPass));
+            const std::vector<double> seconds = benchstats::secondsPerCallInTurn(kMinSeconds, {peerPass, loaderPass});
+            peerTimes.push_back(seconds[0] * 1e6 / double(frames.size()));
+            loaderTimes.push_back(seconds[1] * 1e6 / double(frames.size()));
             ratios.push_back(peerTimes.back() / loaderTimes.back());
         }
         const benchstats::Summary peer = benchstats::summarize(peerTimes);

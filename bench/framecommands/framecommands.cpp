@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,11 @@ using benchstats::timed;
 
 // Ten times the frames may take at most this many times as long, command by command.
 constexpr double kGoal = 11;
+// A round times each selection command this many times at least, and for this long at least.
+constexpr size_t kMinCalls = 3;
+constexpr double kMinBatchMilliseconds = 20;
+
+constexpr int kSizes[2] = {5000, 50000};
 
 enum Command { Select, Invert, SortName, SortSize, RemoveHalf, kCommands };
 const char* const kNames[kCommands] = {"select all", "invert", "sort by name", "sort by size", "remove half"};
@@ -74,29 +80,31 @@ Project* openProject(ZoetraWindow& window, const QString& dir, int frames)
     return p;
 }
 
-Round run(const QString& dir, int frames)
+// One call of each selection command, ours and the peer's, every one from the selection it
+// started from when each was called once a round: our select all from the first row alone, as
+// the project opened; the list's select all and our invert from every row; the toggle from
+// none. It leaves every row selected.
+void selectionCalls(ZoetraWindow& window, int frames, benchstats::Batch (&ours)[2], benchstats::Batch (&peer)[2])
 {
-    Round r;
-    ZoetraWindow window(false);
-    Project* p = openProject(window, dir, frames);
-    if (!p) {
-        std::fprintf(stderr, "the project did not open\n");
-        std::exit(2);
-    }
     QTreeWidget* list = window.frameView();
-
-    r.ours[Select] = timed([&] { window.selectAll(); });
-    r.peer[Select] = timed([&] {
+    if (!ours[0].calls.empty())
+        window.rangeSelection(2, frames, false);
+    ours[0].add([&] { window.selectAll(); });
+    peer[0].add([&] {
         list->clearSelection();
         list->selectAll();
     });
-    r.ours[Invert] = timed([&] { window.invert(); });
-    r.peer[Invert] = timed([&] {
+    ours[1].add([&] { window.invert(); });
+    peer[1].add([&] {
         list->selectionModel()->select(QItemSelection(list->model()->index(0, 0),
                                                       list->model()->index(frames - 1, list->columnCount() - 1)),
                                        QItemSelectionModel::Toggle);
     });
+}
 
+// The sorts and the removal, once each, from every row selected.
+void editCalls(ZoetraWindow& window, Project* p, int frames, Round& r)
+{
     std::vector<std::pair<std::string, Frame*>> names;
     std::vector<std::pair<uint32_t, Frame*>> sizes;
     for (Frame* f = p->frameHead; f; f = f->nextFrame()) {
@@ -127,8 +135,49 @@ Round run(const QString& dir, int frames)
         peerFrames.erase(std::remove_if(peerFrames.begin(), peerFrames.end(), [&](const auto&) { return k++ % 2; }),
                          peerFrames.end());
     });
+}
 
-    window.closeAll();
+// One round at both lengths, each project in a window of its own.
+std::array<Round, 2> run(const QString& dir)
+{
+    std::array<Round, 2> r;
+    std::unique_ptr<ZoetraWindow> windows[2];
+    Project* projects[2] = {};
+    for (int s = 0; s < 2; ++s) {
+        windows[s] = std::make_unique<ZoetraWindow>(false);
+        projects[s] = openProject(*windows[s], dir, kSizes[s]);
+        if (!projects[s]) {
+            std::fprintf(stderr, "the project did not open\n");
+            std::exit(2);
+        }
+    }
+
+    // A selection command takes a fraction of a millisecond at 5k frames, which one reading on
+    // a busy machine cannot tell from the noise: a round times a batch of calls and keeps its
+    // median call. The two lengths take turns, the one with less of our time so far next, so
+    // that a busy stretch of the machine falls on both alike.
+    benchstats::Batch ours[2][2], peer[2][2];
+    const auto timeSoFar = [&](int s) { return std::min(ours[s][0].total, ours[s][1].total); };
+    const auto enough = [&](int s) {
+        return std::min(ours[s][0].calls.size(), ours[s][1].calls.size()) >= kMinCalls &&
+               timeSoFar(s) >= kMinBatchMilliseconds;
+    };
+    while (!enough(0) || !enough(1)) {
+        const int s = timeSoFar(0) <= timeSoFar(1) ? 0 : 1;
+        selectionCalls(*windows[s], kSizes[s], ours[s], peer[s]);
+    }
+    for (int s = 0; s < 2; ++s) {
+        r[s].ours[Select] = ours[s][0].medianCall();
+        r[s].peer[Select] = peer[s][0].medianCall();
+        r[s].ours[Invert] = ours[s][1].medianCall();
+        r[s].peer[Invert] = peer[s][1].medianCall();
+    }
+
+    for (int s = 0; s < 2; ++s) {
+        editCalls(*windows[s], projects[s], kSizes[s], r[s]);
+        windows[s]->closeAll();
+        windows[s].reset();
+    }
     return r;
 }
 
@@ -147,33 +196,34 @@ int main(int argc, char** argv)
     root.addModule(zt::test::testPlugin("libldrframesfake.so"));
     QTemporaryDir dir;
 
-    constexpr int kSizes[2] = {5000, 50000};
-    // Warm-up at both lengths: libraries, fonts, and a heap grown to the larger project once.
-    for (int size : kSizes)
-        run(dir.path(), size);
+    // Warm-up: libraries, fonts, and a heap grown to both projects once.
+    run(dir.path());
 
-    // Both lengths in turn, round after round, so a busy moment of the machine falls on both.
     constexpr int kRounds = 11;
     std::vector<double> ours[2][kCommands], peer[2][kCommands];
-    for (int round = 0; round < kRounds; ++round)
-        for (int s = 0; s < 2; ++s) {
-            const Round r = run(dir.path(), kSizes[s]);
+    for (int round = 0; round < kRounds; ++round) {
+        const std::array<Round, 2> r = run(dir.path());
+        for (int s = 0; s < 2; ++s)
             for (int c = 0; c < kCommands; ++c) {
-                ours[s][c].push_back(r.ours[c]);
-                peer[s][c].push_back(r.peer[c]);
+                ours[s][c].push_back(r[s].ours[c]);
+                peer[s][c].push_back(r[s].peer[c]);
             }
-        }
+    }
 
-    std::printf("milliseconds: median (fastest-slowest) of %d interleaved rounds\n", kRounds);
+    std::printf("milliseconds: median (fastest-slowest) of %d rounds; select all and invert per call: a round's\n"
+                "median call of at least %zu and %.0f ms of ours at each length, the two lengths taking turns\n",
+                kRounds, kMinCalls, kMinBatchMilliseconds);
     std::printf("%-14s %22s %22s %7s   %22s %22s\n", "", "5k frames", "50k frames", "ratio", "peer 5k", "peer 50k");
     bool ok = true;
     for (int c = 0; c < kCommands; ++c) {
         const benchstats::Summary a = benchstats::summarize(ours[0][c]), b = benchstats::summarize(ours[1][c]);
         const double ratio = a.median > 0 ? b.median / a.median : 0.0;
-        std::printf("%-14s %22s %22s %7.2f   %22s %22s\n", kNames[c], benchstats::describe(a).c_str(),
-                    benchstats::describe(b).c_str(), ratio,
-                    benchstats::describe(benchstats::summarize(peer[0][c])).c_str(),
-                    benchstats::describe(benchstats::summarize(peer[1][c])).c_str());
+        // A selection command's time per call is a fraction of a millisecond at 5k.
+        const char* format = c == Select || c == Invert ? "%.2f" : "%.1f";
+        std::printf("%-14s %22s %22s %7.2f   %22s %22s\n", kNames[c], benchstats::describe(a, 1, format).c_str(),
+                    benchstats::describe(b, 1, format).c_str(), ratio,
+                    benchstats::describe(benchstats::summarize(peer[0][c]), 1, format).c_str(),
+                    benchstats::describe(benchstats::summarize(peer[1][c]), 1, format).c_str());
         if (ratio > kGoal) {
             std::printf("FAIL: %s at 50k takes %.2f times 5k (at most %.0f)\n", kNames[c], ratio, kGoal);
             ok = false;
