@@ -59,15 +59,22 @@ QByteArray optionsFolder()
     return inUserHome(".zoetra");
 }
 
-// Creates the folders from `top` down to the one that holds `path`, private to the user.
+// Creates the folders from `top` down to the one that holds `path`, private to the user. Each
+// must be a folder of its own: through a symbolic link the file would land wherever it points.
 bool makeFoldersFor(const QByteArray& path, const QByteArray& top, QString* error)
 {
     if (!path.startsWith(top + '/'))
         return true;
     for (qsizetype slash = top.size(); slash > 0; slash = path.indexOf('/', slash + 1)) {
         const QByteArray folder = path.left(slash);
-        if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) {
+        struct stat info {};
+        if ((::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) || ::lstat(folder.constData(), &info) != 0) {
             *error = QFile::decodeName(folder) + QLatin1String(": ") + QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            *error = QFile::decodeName(folder) +
+                     (S_ISLNK(info.st_mode) ? QLatin1String(": a symbolic link, not a folder") : QLatin1String(": not a folder"));
             return false;
         }
     }
@@ -78,6 +85,22 @@ bool exists(const QByteArray& path)
 {
     struct stat info {};
     return ::lstat(path.constData(), &info) == 0;
+}
+
+// Whether a symbolic link stands anywhere from `top` down to `path`, the file included.
+bool linkOnTheWay(const QByteArray& path, const QByteArray& top)
+{
+    if (!path.startsWith(top + '/'))
+        return false;
+    for (qsizetype slash = top.size(); slash > 0; slash = path.indexOf('/', slash + 1)) {
+        struct stat info {};
+        if (::lstat(path.left(slash).constData(), &info) != 0)
+            return false;
+        if (S_ISLNK(info.st_mode))
+            return true;
+    }
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 } // namespace
@@ -163,6 +186,11 @@ void readModuleConfig(GTMGUI& description)
     if (name.isEmpty())
         return;
     QByteArray path = moduleConfigPath(description);
+    // Options are not written through a link in the user's folder, so none are taken through
+    // one either: the page would show what the next Accept cannot store. Nor the working
+    // folder's, as the user does have a place for them.
+    if (!path.isEmpty() && linkOnTheWay(path, optionsFolder()))
+        return;
     if (path.isEmpty() || !exists(path))
         path = name; // the working folder's, until the user has one
     QByteArray bytes;

@@ -623,6 +623,70 @@ TEST_F(OptionsTest, NoOptionsFileIsWrittenThroughALink)
     }
 }
 
+// A folder of the options that is a symbolic link, ~/.zoetra or its config/, is neither written
+// nor read through: Accept on the GIF saver's page says "Error While Saving" with the reason,
+// the folder the link points to stays empty, and a file there is not taken.
+TEST_F(OptionsTest, NoOptionsFolderIsFollowedThroughALink)
+{
+    SaverLibrary gif(zt::test::builtModule("libsvrlzw.so")); // its options: config/svrlzw.cfg
+    ASSERT_TRUE(gif.module.entries.moduleGUI20);
+    const QString target = dir.path() + QStringLiteral("/elsewhere");
+    auto entriesIn = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    struct Case {
+        const char* link;   // in the home folder
+        const char* inside; // where the options file would be in the folder linked to
+    };
+    const Case cases[] = {
+        {".zoetra", "config/svrlzw.cfg"},
+        {".zoetra/config", "svrlzw.cfg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const QString link = home() + QLatin1Char('/') + QLatin1String(c.link);
+        const QString folder = home() + QStringLiteral("/.zoetra");
+        if (QFileInfo(folder).isSymLink()) {
+            ASSERT_TRUE(QFile::remove(folder)); // the link only, not what it points to
+        }
+        QDir(folder).removeRecursively();
+        QDir().mkpath(QFileInfo(link).absolutePath());
+        QDir().mkpath(target);
+        ASSERT_TRUE(QFile::link(target, link));
+        const QString reason = link + QStringLiteral(": a symbolic link, not a folder");
+
+        RecordedBoxes shown;
+        SaveOptionsDialog d(nullptr, nullptr, gif.module.entries, config.get());
+        {
+            const auto answer = onNextModal([](QWidget* w) { qobject_cast<LVModuleWindow*>(w)->slotOK(); });
+            d.slotModuleOptions();
+        }
+        ASSERT_EQ(shown.boxes.size(), 1u);
+        EXPECT_EQ(shown.boxes[0].caption, "Zoetra Video Editor Message");
+        EXPECT_EQ(shown.boxes[0].text, "Error While Saving");
+        EXPECT_EQ(shown.boxes[0].detail, reason);
+        EXPECT_EQ(entriesIn(target), QStringList());
+
+        // The same through the file code alone.
+        Description page;
+        page.group(1);
+        page.object(2, GTOBJECT_TYPE_CHECKBOX, 0, "On");
+        GTMGUI* gui = page.link("config/svrlzw.cfg");
+        QString error;
+        EXPECT_FALSE(zt::writeModuleConfig(*gui, &error));
+        EXPECT_EQ(error, reason);
+        EXPECT_EQ(entriesIn(target), QStringList());
+
+        // Options where the link points are not read, nor the working folder's in their place.
+        writeBytes(target + QLatin1Char('/') + QLatin1String(c.inside), pairs({2, 1}));
+        writeBytes(work() + QStringLiteral("/config/svrlzw.cfg"), pairs({2, 1}));
+        zt::readModuleConfig(*gui);
+        EXPECT_EQ(page.objects[0].value, 0);
+        QDir(target).removeRecursively();
+        QDir(work() + QStringLiteral("/config")).removeRecursively();
+    }
+}
+
 // Stored values outside what an object can hold are held to its limits when they are read, so
 // the page and the saver, at Accept and before a save, see the same values.
 TEST_F(OptionsTest, StoredValuesAreHeldToWhatThePageCanShow)
