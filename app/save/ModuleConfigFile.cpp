@@ -59,22 +59,33 @@ QByteArray optionsFolder()
     return inUserHome(".zoetra");
 }
 
-// Creates the folders from `top` down to the one that holds `path`, private to the user. Each
-// must be a folder of its own: through a symbolic link the file would land wherever it points.
+// The folders from `top` down to the one that holds `path`; none when `path` lies outside `top`.
+QList<QByteArray> foldersFor(const QByteArray& path, const QByteArray& top)
+{
+    QList<QByteArray> folders;
+    if (path.startsWith(top + '/'))
+        for (qsizetype slash = top.size(); slash > 0; slash = path.indexOf('/', slash + 1))
+            folders << path.left(slash);
+    return folders;
+}
+
+bool isLink(const QByteArray& path)
+{
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Creates the folders from `top` down to the one that holds `path`, private to the user. None
+// may be a symbolic link: the file would land wherever it points.
 bool makeFoldersFor(const QByteArray& path, const QByteArray& top, QString* error)
 {
-    if (!path.startsWith(top + '/'))
-        return true;
-    for (qsizetype slash = top.size(); slash > 0; slash = path.indexOf('/', slash + 1)) {
-        const QByteArray folder = path.left(slash);
-        struct stat info {};
-        if ((::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) || ::lstat(folder.constData(), &info) != 0) {
+    for (const QByteArray& folder : foldersFor(path, top)) {
+        if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) {
             *error = QFile::decodeName(folder) + QLatin1String(": ") + QString::fromLocal8Bit(std::strerror(errno));
             return false;
         }
-        if (!S_ISDIR(info.st_mode)) {
-            *error = QFile::decodeName(folder) +
-                     (S_ISLNK(info.st_mode) ? QLatin1String(": a symbolic link, not a folder") : QLatin1String(": not a folder"));
+        if (isLink(folder)) {
+            *error = QFile::decodeName(folder) + QLatin1String(": a symbolic link, not a folder");
             return false;
         }
     }
@@ -90,17 +101,8 @@ bool exists(const QByteArray& path)
 // Whether a symbolic link stands anywhere from `top` down to `path`, the file included.
 bool linkOnTheWay(const QByteArray& path, const QByteArray& top)
 {
-    if (!path.startsWith(top + '/'))
-        return false;
-    for (qsizetype slash = top.size(); slash > 0; slash = path.indexOf('/', slash + 1)) {
-        struct stat info {};
-        if (::lstat(path.left(slash).constData(), &info) != 0)
-            return false;
-        if (S_ISLNK(info.st_mode))
-            return true;
-    }
-    struct stat info {};
-    return ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode);
+    const QList<QByteArray> folders = foldersFor(path, top);
+    return std::any_of(folders.begin(), folders.end(), isLink) || (!folders.isEmpty() && isLink(path));
 }
 
 } // namespace
@@ -186,9 +188,8 @@ void readModuleConfig(GTMGUI& description)
     if (name.isEmpty())
         return;
     QByteArray path = moduleConfigPath(description);
-    // Options are not written through a link in the user's folder, so none are taken through
-    // one either: the page would show what the next Accept cannot store. Nor the working
-    // folder's, as the user does have a place for them.
+    // The page would show what Accept cannot store. Nor is the working folder's file taken in
+    // its place: the user does have one.
     if (!path.isEmpty() && linkOnTheWay(path, optionsFolder()))
         return;
     if (path.isEmpty() || !exists(path))
