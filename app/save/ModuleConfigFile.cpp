@@ -98,13 +98,6 @@ bool exists(const QByteArray& path)
     return ::lstat(path.constData(), &info) == 0;
 }
 
-// Whether a symbolic link stands anywhere from `top` down to `path`, the file included.
-bool linkOnTheWay(const QByteArray& path, const QByteArray& top)
-{
-    const QList<QByteArray> folders = foldersFor(path, top);
-    return std::any_of(folders.begin(), folders.end(), isLink) || (!folders.isEmpty() && isLink(path));
-}
-
 } // namespace
 
 void forEachOptionObject(GTMGUI& description, const std::function<void(GTMGUIGroup&, GTMGUIObject&)>& visit)
@@ -188,10 +181,6 @@ void readModuleConfig(GTMGUI& description)
     if (name.isEmpty())
         return;
     QByteArray path = moduleConfigPath(description);
-    // The page would show what Accept cannot store. Nor is the working folder's file taken in
-    // its place: the user does have one.
-    if (!path.isEmpty() && linkOnTheWay(path, optionsFolder()))
-        return;
     if (path.isEmpty() || !exists(path))
         path = name; // the working folder's, until the user has one
     QByteArray bytes;

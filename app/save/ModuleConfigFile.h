@@ -52,9 +52,8 @@ QByteArray moduleConfigPath(const GTMGUI& description);
 bool writeModuleConfig(GTMGUI& description, QString* error);
 
 // Reads the user's file, or while there is none the working folder's; a file that cannot be
-// read, or that is no plain file (a pipe would never end), leaves the values as they are. So
-// does a symbolic link at the user's file or at a folder of ~/.zoetra/: what cannot be written
-// there is not read there either.
+// read, or that is no plain file (a pipe would never end), leaves the values as they are.
+// Reading follows links: the user's own links in the home folder are theirs to set.
 void readModuleConfig(GTMGUI& description);
 
 // A saver keeps its options only while its library is loaded and takes them only from

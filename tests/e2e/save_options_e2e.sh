@@ -66,9 +66,9 @@ savesWithTheOptions again "after a restart"
 [ -e "$work/elsewhere/config" ] && fail "an options file was written in the working folder"
 echo "ok: the options of the GIF page reach a later dialog and a new start from another folder"
 
-# The options folder a link to another folder. Nothing is read through it, so the page shows
-# the saver's own options, transparency off and its number disabled: Tab past interlace, the
-# background index and the transparency box to Accept.
+# The options folder a link to an empty folder, so the page shows the saver's own options,
+# transparency off and its number disabled: Tab past interlace, the background index and the
+# transparency box to Accept.
 mv "$work/.zoetra/config" "$work/config.kept"
 mkdir -p "$work/linked"
 ln -s "$work/linked" "$work/.zoetra/config"
