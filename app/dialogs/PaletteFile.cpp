@@ -43,24 +43,38 @@ uint16_t getU16(const uint8_t* p)
 ReadResult decodeHead(const uint8_t* head, size_t headSize, uint64_t fileSize, uint8_t palette[kPaletteBytes],
                       int* entries)
 {
-    if (!head || headSize < kHeaderBytes)
-        return ReadResult::NotAPalette;
-    if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "PAL ", 4) != 0 ||
-        std::memcmp(head + 12, "data", 4) != 0)
+    if (!head || headSize < 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "PAL ", 4) != 0)
         return ReadResult::NotAPalette;
     // The form fills the file, a pad byte behind an odd size allowed.
     const uint64_t form = getU32(head + 4);
     if (fileSize != form + 8 && !(form % 2 == 1 && fileSize == form + 9))
         return ReadResult::NotAPalette;
-    // The chunk holds exactly its entries and lies within the form.
-    const uint32_t chunk = getU32(head + 16);
-    const uint32_t count = getU16(head + 22);
-    if (getU16(head + 20) != kVersion || count == 0 || chunk != 4 + 4 * count || 20 + uint64_t(chunk) > form + 8)
+    // Chunks that come before "data" (a LIST/INFO chunk) are stepped over; every chunk lies
+    // within the form, and each step moves on by at least a chunk header, so the walk ends.
+    const uint64_t formEnd = form + 8;
+    uint64_t at = 12;
+    uint32_t chunk = 0;
+    for (;;) {
+        if (at + 8 > formEnd || at + 8 > headSize)
+            return ReadResult::NotAPalette;
+        chunk = getU32(head + at + 4);
+        if (at + 8 + chunk > formEnd)
+            return ReadResult::NotAPalette;
+        if (std::memcmp(head + at, "data", 4) == 0)
+            break;
+        at += 8 + uint64_t(chunk) + chunk % 2; // chunks start on even offsets
+    }
+    // The chunk holds exactly its entries.
+    if (at + 12 > headSize)
+        return ReadResult::NotAPalette;
+    const uint8_t* data = head + at + 8;
+    const uint32_t count = getU16(data + 2);
+    if (getU16(data) != kVersion || count == 0 || chunk != 4 + 4 * count)
         return ReadResult::NotAPalette;
     const size_t taken = std::min<size_t>(count, 256);
-    if (headSize < kHeaderBytes + 4 * taken)
+    if (headSize < at + 12 + 4 * taken)
         return ReadResult::NotAPalette;
-    std::memcpy(palette, head + kHeaderBytes, 4 * taken);
+    std::memcpy(palette, data + 4, 4 * taken);
     if (entries)
         *entries = int(taken);
     return ReadResult::Ok;
@@ -90,10 +104,10 @@ ReadResult decode(const uint8_t* data, size_t size, uint8_t palette[kPaletteByte
 
 ReadResult read(const QString& path, uint8_t palette[kPaletteBytes])
 {
-    // The entries end within the first kFileBytes; the file's length is checked against its sizes.
+    // The entries are looked for in the file's start only; its length is checked against its sizes.
     QByteArray head;
     qint64 fileSize = 0;
-    if (!zt::readFileStart(QFile::encodeName(path), qsizetype(kFileBytes), &head, &fileSize))
+    if (!zt::readFileStart(QFile::encodeName(path), qsizetype(kReadBytes), &head, &fileSize))
         return ReadResult::CannotOpen;
     return decodeHead(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()), uint64_t(fileSize),
                       palette, nullptr);

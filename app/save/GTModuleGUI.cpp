@@ -173,7 +173,9 @@ void GTModuleGUI::initPage(GTMGUIGroup* first)
                 row->addWidget(c);
                 if (o->next && !(o->next->flags & NEW_ROW))
                     g->labelWidth = std::max(g->labelWidth, int32_t(c->minimumWidth()));
-                connect(c, &QCheckBox::clicked, this, [this, id] { slotHandler(id); });
+                // Every change, not only a click: a screen reader's toggle sends none, and the
+                // value, the dependents and the stored file must follow what the box shows.
+                connect(c, &QCheckBox::toggled, this, [this, id] { slotHandler(id); });
                 o->widget = c;
                 break;
             }
@@ -186,7 +188,7 @@ void GTModuleGUI::initPage(GTMGUIGroup* first)
                 c->setMaxCount(std::max(o->maxCount, 0));
                 c->setToolTip(text(o->toolTip, sizeof o->toolTip));
                 row->addWidget(c);
-                connect(c, qOverload<int>(&QComboBox::activated), this, [this, id] { slotHandler(id); });
+                connect(c, &QComboBox::currentIndexChanged, this, [this, id] { slotHandler(id); });
                 o->widget = c;
                 break;
             }
@@ -293,12 +295,12 @@ void GTModuleGUI::structToGUI()
         return;
     zt::forEachOptionObject(*description, [](GTMGUIGroup&, GTMGUIObject& o) {
         QWidget* w = widgetOf(o);
+        // The values come from the records: showing them is no change to hand back.
+        const QSignalBlocker quiet(w);
         switch (o.type) {
         case GTOBJECT_TYPE_NUMERIC:
-            if (w) {
-                QSignalBlocker quiet(w);
+            if (w)
                 static_cast<QSpinBox*>(w)->setValue(o.value);
-            }
             break;
         case GTOBJECT_TYPE_CHECKBOX:
             if (w)

@@ -59,15 +59,33 @@ QByteArray optionsFolder()
     return inUserHome(".zoetra");
 }
 
-// Creates the folders from `top` down to the one that holds `path`, private to the user.
+// The folders from `top` down to the one that holds `path`; none when `path` lies outside `top`.
+QList<QByteArray> foldersFor(const QByteArray& path, const QByteArray& top)
+{
+    QList<QByteArray> folders;
+    if (path.startsWith(top + '/'))
+        for (qsizetype slash = top.size(); slash > 0; slash = path.indexOf('/', slash + 1))
+            folders << path.left(slash);
+    return folders;
+}
+
+bool isLink(const QByteArray& path)
+{
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Creates the folders from `top` down to the one that holds `path`, private to the user. None
+// may be a symbolic link: the file would land wherever it points.
 bool makeFoldersFor(const QByteArray& path, const QByteArray& top, QString* error)
 {
-    if (!path.startsWith(top + '/'))
-        return true;
-    for (qsizetype slash = top.size(); slash > 0; slash = path.indexOf('/', slash + 1)) {
-        const QByteArray folder = path.left(slash);
+    for (const QByteArray& folder : foldersFor(path, top)) {
         if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) {
             *error = QFile::decodeName(folder) + QLatin1String(": ") + QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        if (isLink(folder)) {
+            *error = QFile::decodeName(folder) + QLatin1String(": a symbolic link, not a folder");
             return false;
         }
     }

@@ -46,12 +46,14 @@ void applyModuleConfig(GTMGUI& description, const QByteArray& bytes);
 QByteArray moduleConfigPath(const GTMGUI& description);
 
 // Replaces the user's file whole, through a temporary file and never through a symbolic link,
-// so a failed write (a full disk) keeps the old file. False, with the reason in `error`, when
+// neither at the file nor at a folder of ~/.zoetra/, so a failed write (a full disk) keeps the
+// old file and nothing lands outside the user's folder. False, with the reason in `error`, when
 // nothing was written.
 bool writeModuleConfig(GTMGUI& description, QString* error);
 
 // Reads the user's file, or while there is none the working folder's; a file that cannot be
 // read, or that is no plain file (a pipe would never end), leaves the values as they are.
+// Reading follows links: the user's own links in the home folder are theirs to set.
 void readModuleConfig(GTMGUI& description);
 
 // A saver keeps its options only while its library is loaded and takes them only from

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real program on the X server: the GIF saver's options set in Module Options (interlaced
 # rows, transparent colour 3) reach the saves of a later save dialog, and of the program started
-# again from another working folder. Then, as root, a home folder on a 64 KB file system that
-# is full: Accept in Module Options keeps the old options file whole and says "Error While
-# Saving".
+# again from another working folder. With ~/.zoetra/config a symbolic link to another folder,
+# Accept says "Error While Saving" and writes nothing there. Then, as root, a home folder on a
+# 64 KB file system that is full: Accept in Module Options keeps the old options file whole and
+# says "Error While Saving".
 #   usage: save_options_e2e.sh <zoetra> <xwin> <dlgen> <install root with modules/>
 set -u
 here="${BASH_SOURCE%/*}"
@@ -64,6 +65,30 @@ startAndOpen "$work/four.dl"
 savesWithTheOptions again "after a restart"
 [ -e "$work/elsewhere/config" ] && fail "an options file was written in the working folder"
 echo "ok: the options of the GIF page reach a later dialog and a new start from another folder"
+
+# The options folder a link to an empty folder, so the page shows the saver's own options,
+# transparency off and its number disabled: Tab past interlace, the background index and the
+# transparency box to Accept.
+mv "$work/.zoetra/config" "$work/config.kept"
+mkdir -p "$work/linked"
+ln -s "$work/linked" "$work/.zoetra/config"
+startAndOpen "$work/four.dl"
+openSaveDialog
+openGifPage
+xdotool key Tab Tab Tab space
+waitFor '[ -n "$(windowNamed "Zoetra Video Editor Message")" ]' || fail "a write through a link said nothing"
+[ -z "$(ls -A "$work/linked")" ] || fail "options were written through the link: $(ls -A "$work/linked")"
+focusTop
+xdotool key Return # the message's OK
+waitFor '[ -z "$(windowNamed "Zoetra Video Editor Message")" ]' || fail "the message stays"
+focusTop
+closeDialog # save options
+closeDialog # save dialog
+endProgram
+[ -z "$(ls -A "$work/linked")" ] || fail "options were written through the link: $(ls -A "$work/linked")"
+rm "$work/.zoetra/config"
+mv "$work/config.kept" "$work/.zoetra/config"
+echo "ok: Accept writes no options through a linked folder and says so"
 
 # A full disk while the options are written.
 if [ "$(id -u)" -ne 0 ]; then

@@ -134,6 +134,16 @@ TEST(PaletteFileTest, DamagedFilesAreRefusedAndChangeNothing)
              b.replace(22, 2, u16(17));
              return b;
          }()},
+        {"a chunk before the entries runs past the file",
+         riffPalette(entryBytes(16, 1), {}, QByteArray("LIST") + u32(5000) + "INFO")},
+        {"an odd-sized chunk before the entries without its pad byte",
+         riffPalette(entryBytes(16, 1), {}, QByteArray("JUNK") + u32(3) + "abc")},
+        {"no data chunk", [] {
+             const QByteArray form = QByteArray("PAL ") + chunk("LIST", QByteArray("INFO"));
+             return QByteArray("RIFF") + u32(uint32_t(form.size())) + form;
+         }()},
+        {"entries beyond the part of the file that is read",
+         riffPalette(entryBytes(16, 1), {}, chunk("JUNK", QByteArray(64 * 1024, 'j')))},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -150,8 +160,9 @@ TEST(PaletteFileTest, DamagedFilesAreRefusedAndChangeNothing)
     EXPECT_EQ(palette, filled(0x42));
 }
 
-// Palettes of other lengths and palettes followed by further chunks, as other programs write
-// them: the entries the file holds replace the first ones, the rest stay as they were.
+// Palettes of other lengths and palettes with further chunks before or after their entries, as
+// other programs write them: the entries the file holds replace the first ones, the rest stay as
+// they were.
 TEST(PaletteFileTest, WellFormedPalettesOfOtherShapes)
 {
     const QByteArray info = chunk("LIST", QByteArray("INFO") + chunk("INAM", QByteArray("Greys", 6)));
@@ -161,14 +172,18 @@ TEST(PaletteFileTest, WellFormedPalettesOfOtherShapes)
     const struct {
         const char* name;
         QByteArray bytes;
-        int entries;   // as the outside reader counts them
+        int entries;   // as the outside reader counts them; 0: it does not look past the first chunk
         int taken;     // entries that replace the palette's first ones
+        int at;        // where in the file they begin
     } cases[] = {
-        {"sixteen entries", riffPalette(entryBytes(16, 1)), 16, 16},
-        {"one entry", riffPalette(entryBytes(1, 2)), 1, 1},
-        {"256 entries and a LIST/INFO chunk", riffPalette(entryBytes(256, 3), info), 256, 256},
-        {"sixteen entries and an odd-sized chunk", oddEnd, 16, 16},
-        {"300 entries", riffPalette(entryBytes(300, 4)), 300, 256},
+        {"sixteen entries", riffPalette(entryBytes(16, 1)), 16, 16, 24},
+        {"one entry", riffPalette(entryBytes(1, 2)), 1, 1, 24},
+        {"256 entries and a LIST/INFO chunk", riffPalette(entryBytes(256, 3), info), 256, 256, 24},
+        {"sixteen entries and an odd-sized chunk", oddEnd, 16, 16, 24},
+        {"300 entries", riffPalette(entryBytes(300, 4)), 300, 256, 24},
+        {"a LIST/INFO chunk before 256 entries", riffPalette(entryBytes(256, 5), {}, info), 0, 256, 50},
+        {"an odd-sized chunk and its pad byte before sixteen entries",
+         riffPalette(entryBytes(16, 6), {}, chunk("JUNK", "abc")), 0, 16, 36},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -177,10 +192,12 @@ TEST(PaletteFileTest, WellFormedPalettesOfOtherShapes)
         writeBytes(path, c.bytes);
         const std::string told = runFile(path);
         EXPECT_EQ(told.rfind("RIFF (little-endian) data, palette, ", 0), 0u) << told;
-        EXPECT_NE(told.find(", " + std::to_string(c.entries) + " entries"), std::string::npos) << told;
+        if (c.entries > 0) {
+            EXPECT_NE(told.find(", " + std::to_string(c.entries) + " entries"), std::string::npos) << told;
+        }
 
         Palette expected = filled(0x42);
-        memcpy(expected.data(), c.bytes.constData() + 24, size_t(4 * c.taken));
+        memcpy(expected.data(), c.bytes.constData() + c.at, size_t(4 * c.taken));
         Palette palette = filled(0x42);
         EXPECT_EQ(palettefile::read(path, palette.data()), palettefile::ReadResult::Ok);
         EXPECT_EQ(palette, expected);

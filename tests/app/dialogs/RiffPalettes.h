@@ -30,12 +30,13 @@ inline QByteArray entryBytes(int count, uint8_t seed)
     return b;
 }
 
-// A RIFF palette file as the published form lays it out: the "data" chunk with version, count
-// and entries, then `after` (further chunks) inside the form.
-inline QByteArray riffPalette(const QByteArray& entries, const QByteArray& after = {})
+// A RIFF palette file as the published form lays it out: `before` (chunks other programs put
+// first), the "data" chunk with version, count and entries, then `after` (further chunks) inside
+// the form.
+inline QByteArray riffPalette(const QByteArray& entries, const QByteArray& after = {}, const QByteArray& before = {})
 {
     const QByteArray data = u16(0x0300) + u16(uint16_t(entries.size() / 4)) + entries;
-    const QByteArray form = QByteArray("PAL ") + "data" + u32(uint32_t(data.size())) + data + after;
+    const QByteArray form = QByteArray("PAL ") + before + "data" + u32(uint32_t(data.size())) + data + after;
     return QByteArray("RIFF") + u32(uint32_t(form.size())) + form;
 }
 

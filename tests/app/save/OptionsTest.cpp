@@ -2,6 +2,9 @@
 // and from the logging savers' own.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -621,6 +624,165 @@ TEST_F(OptionsTest, NoOptionsFileIsWrittenThroughALink)
             EXPECT_EQ(fileBytes("logsaver.cfg"), pairs({2, 0, 1, 5, 8, 0}));
         }
     }
+}
+
+// A folder of the options that is a symbolic link, ~/.zoetra or its config/, is not written
+// through: Accept on the GIF saver's page says "Error While Saving" with the reason and the
+// folder the link points to stays empty.
+TEST_F(OptionsTest, NoOptionsFolderIsFollowedThroughALink)
+{
+    SaverLibrary gif(zt::test::builtModule("libsvrlzw.so")); // its options: config/svrlzw.cfg
+    ASSERT_TRUE(gif.module.entries.moduleGUI20);
+    const QString target = dir.path() + QStringLiteral("/elsewhere");
+    auto entriesIn = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    struct Case {
+        const char* link;   // in the home folder
+        const char* inside; // where the options file would be in the folder linked to
+    };
+    const Case cases[] = {
+        {".zoetra", "config/svrlzw.cfg"},
+        {".zoetra/config", "svrlzw.cfg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const QString link = home() + QLatin1Char('/') + QLatin1String(c.link);
+        const QString folder = home() + QStringLiteral("/.zoetra");
+        if (QFileInfo(folder).isSymLink()) {
+            ASSERT_TRUE(QFile::remove(folder)); // the link only, not what it points to
+        }
+        QDir(folder).removeRecursively();
+        QDir().mkpath(QFileInfo(link).absolutePath());
+        QDir().mkpath(target);
+        ASSERT_TRUE(QFile::link(target, link));
+        const QString reason = link + QStringLiteral(": a symbolic link, not a folder");
+
+        RecordedBoxes shown;
+        SaveOptionsDialog d(nullptr, nullptr, gif.module.entries, config.get());
+        {
+            const auto answer = onNextModal([](QWidget* w) { qobject_cast<LVModuleWindow*>(w)->slotOK(); });
+            d.slotModuleOptions();
+        }
+        ASSERT_EQ(shown.boxes.size(), 1u);
+        EXPECT_EQ(shown.boxes[0].caption, "Zoetra Video Editor Message");
+        EXPECT_EQ(shown.boxes[0].text, "Error While Saving");
+        EXPECT_EQ(shown.boxes[0].detail, reason);
+        EXPECT_EQ(entriesIn(target), QStringList());
+
+        // The same through the file code alone.
+        Description page;
+        page.group(1);
+        page.object(2, GTOBJECT_TYPE_CHECKBOX, 0, "On");
+        GTMGUI* gui = page.link("config/svrlzw.cfg");
+        QString error;
+        EXPECT_FALSE(zt::writeModuleConfig(*gui, &error));
+        EXPECT_EQ(error, reason);
+        EXPECT_EQ(entriesIn(target), QStringList());
+
+        // Reading still follows the link, as it always did: only writing through it is refused.
+        writeBytes(target + QLatin1Char('/') + QLatin1String(c.inside), pairs({2, 1}));
+        zt::readModuleConfig(*gui);
+        EXPECT_EQ(page.objects[0].value, 1);
+        QDir(target).removeRecursively();
+        QDir(work() + QStringLiteral("/config")).removeRecursively();
+    }
+}
+
+// A box changed without a click (a screen reader's toggle action, a call of the program) counts
+// as a click does: its dependent follows, and Accept stores and hands to the saver what the page
+// shows, as does the next save.
+TEST_F(OptionsTest, ChangesWithoutAClickReachTheFileAndTheSaver)
+{
+    LogSaver saver("libsvrloggui20.so"); // "Dither" enabling "Strength" 0..9 (5), a list of three
+    using Change = std::function<void(QCheckBox*, QSpinBox*, QComboBox*)>;
+    struct Case {
+        const char* what;
+        Change change;
+    };
+    const Case cases[] = {
+        {"accessibility actions",
+         [](QCheckBox* box, QSpinBox* number, QComboBox* list) {
+             QAccessibleInterface* boxAccess = QAccessible::queryAccessibleInterface(box);
+             ASSERT_TRUE(boxAccess && boxAccess->actionInterface());
+             ASSERT_TRUE(boxAccess->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+             boxAccess->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+             QAccessibleInterface* numberAccess = QAccessible::queryAccessibleInterface(number);
+             ASSERT_TRUE(numberAccess && numberAccess->valueInterface());
+             numberAccess->valueInterface()->setCurrentValue(7);
+             list->setCurrentIndex(2);
+         }},
+        {"setChecked, setValue and setCurrentIndex",
+         [](QCheckBox* box, QSpinBox* number, QComboBox* list) {
+             box->setChecked(true);
+             number->setValue(7);
+             list->setCurrentIndex(2);
+         }},
+        {"toggle and steps",
+         [](QCheckBox* box, QSpinBox* number, QComboBox* list) {
+             box->toggle();
+             number->stepBy(2);
+             list->setCurrentIndex(1);
+             list->setCurrentIndex(2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(userFile("logsaver.cfg"));
+        bool dependentOn = false;
+        SaveOptionsDialog d(nullptr, nullptr, saver.module.entries, config.get());
+        {
+            const auto answer = onNextModal([&](QWidget* w) {
+                auto* window = qobject_cast<LVModuleWindow*>(w);
+                ASSERT_TRUE(window);
+                auto* number = window->findChild<QSpinBox*>();
+                ASSERT_FALSE(number->isEnabled());
+                c.change(window->findChild<QCheckBox*>(), number, window->findChild<QComboBox*>());
+                dependentOn = number->isEnabled();
+                window->slotOK();
+            });
+            d.slotModuleOptions();
+        }
+        EXPECT_TRUE(dependentOn) << "the number did not follow its box";
+        EXPECT_EQ(fileBytes("logsaver.cfg"), pairs({2, 1, 1, 7, 8, 2}));
+        EXPECT_EQ(saver.log().back(), "setModuleGUIResult20 values=1,7,2");
+        saver.script("");
+        zt::restoreModuleOptions(saver.module.entries); // what a save does first
+        EXPECT_EQ(saver.log().back(), "setModuleGUIResult20 values=1,7,2");
+    }
+}
+
+// The other option dialogs read their boxes when Ok is pressed, so a change without a click
+// counts there as well.
+TEST_F(OptionsTest, OtherOptionDialogsTakeChangesWithoutAClick)
+{
+    auto toggle = [](QWidget* w) {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(w);
+        ASSERT_TRUE(access && access->actionInterface());
+        access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    QConfig store(nullptr);
+    SaveOptionsDialog options(nullptr, nullptr, SaverEntries{}, &store);
+    toggle(options.interpolation());
+    toggle(options.errorDiffusion());
+    options.slotOK();
+    EXPECT_EQ(store.readEntry("saveNoInterpolation"), "true");
+    EXPECT_EQ(store.readEntry("saveErrorDiffusion"), "true");
+
+    LogSaver saver("libsvrloggui.so"); // "Fast" on, "Small", "Alone" on, a list at "High"
+    SaveOptionsDialog d(nullptr, saver.module.entries.moduleGUI(), saver.module.entries, config.get());
+    const auto answer = onNextModal([&toggle](QWidget* w) {
+        auto* grid = qobject_cast<ZTModuleGUI*>(w);
+        ASSERT_TRUE(grid);
+        const QList<QRadioButton*> radios = grid->findChildren<QRadioButton*>();
+        ASSERT_EQ(radios.size(), 3);
+        toggle(radios[1]); // "Small", so "Fast" goes off
+        toggle(radios[2]); // "Alone" off
+        grid->findChild<QComboBox*>()->setCurrentIndex(0);
+        grid->slotOK();
+    });
+    d.slotModuleOptions();
+    EXPECT_EQ(saver.log().back(), "setModuleGUIResult accepted=1 results=0,1,0,0");
 }
 
 // Stored values outside what an object can hold are held to its limits when they are read, so

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a palette file: the reader either refuses them and leaves the palette as
-// it was, or takes the first entries straight from the file and leaves the others as they were;
-// a file of exactly 256 entries and nothing else writes back to the same bytes.
+// it was, or takes the first entries straight from the file, behind a "data" chunk header, and
+// leaves the others as they were; a file of exactly 256 entries and nothing else writes back to
+// the same bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,8 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const size_t taken = size_t(entries) * 4;
-    if (entries < 1 || entries > 256 || size < palettefile::kHeaderBytes + taken ||
-        std::memcmp(palette, data + palettefile::kHeaderBytes, taken) != 0)
+    if (entries < 1 || entries > 256 || size < palettefile::kHeaderBytes + taken)
+        std::abort();
+    // The entries follow a "data" chunk's header, its version and its count, on an even offset.
+    bool found = false;
+    for (size_t at = palettefile::kHeaderBytes; !found && at + taken <= size; at += 2)
+        found = std::memcmp(data + at - 12, "data", 4) == 0 && std::memcmp(palette, data + at, taken) == 0;
+    if (!found)
         std::abort();
     for (size_t i = taken; i < sizeof palette; ++i)
         if (palette[i] != 0xa5)
