@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -36,7 +35,7 @@ ZTPlayAudio::ZTPlayAudio(ProjectData* pd, QWidget* parent, const char* path, Dec
     : ZTAudio(pd, path, decodeAudio), parentWidget(parent), frameCount(int(pd->frameCount))
 {
     if (path)
-        soundFd.reset(::open(path, O_RDONLY | O_CLOEXEC));
+        soundFd.reset(zt::openRegularFile(path));
 }
 
 ZTPlayAudio::~ZTPlayAudio()

@@ -21,6 +21,7 @@
 
 #include "FakeProject.h"
 #include "SoundTestHelpers.h"
+#include "UnwrittenFifo.h"
 #include "ZTPlayAudio.h"
 #include "platform/CaptureSoundDevice.h"
 #include "platform/OssSoundDevice.h"
@@ -222,6 +223,12 @@ std::vector<uint8_t> eightBitMonoFromEightBit(const std::vector<uint8_t>& in)
     for (size_t i = 0; i + 1 < in.size(); i += 2)
         out.push_back(uint8_t((in[i] + in[i + 1]) / 2));
     return out;
+}
+
+// A loader's decodeAudio that reads the chunk from the descriptor it is handed.
+int32_t readingDecodeAudio(int32_t fd, FrameData* frame, uint8_t* buffer)
+{
+    return int32_t(::read(fd, buffer, frame->audioSize));
 }
 
 } // namespace
@@ -650,6 +657,26 @@ TEST_F(PlayAudioTest, AChunkShorterThanItsRecordIsMadeUpWithSilence)
         append(expected, silence(bits, 40));
         append(expected, streamBytes(160, 100));
         EXPECT_EQ(played(), expected);
+    }
+}
+
+TEST_F(PlayAudioTest, AProjectFileThatIsNoRegularFileIsNotWaitedForAndGivesNoSound)
+{
+    // Replaced by a named pipe nobody writes to, the project file is not opened, as one that
+    // has gone: the loader gets no descriptor to read from and every frame is silence.
+    useDevice();
+    FakeProject project(8000, 8, 1, {{40, 100}, {40, 100}, {40, 100}});
+    UnwrittenFifo pipe(dir.filePath("project.pipe").toStdString());
+    ASSERT_TRUE(pipe.made());
+    for (const std::string& path : {dir.filePath("gone").toStdString(), pipe.path()}) {
+        SCOPED_TRACE(path);
+        QFile::remove(dir.filePath("dsp.raw"));
+        EXPECT_TRUE(pipe.runsWithoutWaiting([&] {
+            ZTPlayAudio player(project.data(), nullptr, path.c_str(), readingDecodeAudio);
+            ASSERT_EQ(player.openAudio(), 0);
+            playToEnd(player, 1);
+        })) << "the player waited on the pipe";
+        EXPECT_EQ(played(), silence(8, 300));
     }
 }
 
