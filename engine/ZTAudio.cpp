@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
 #include <unistd.h>
 
@@ -11,8 +10,10 @@
 ZTAudio::ZTAudio(ProjectData* pd, const char* path, DecodeAudioFn decodeAudio)
     : projectData(pd), decodeAudio(decodeAudio)
 {
+    // A project file swapped for a named pipe must not hold up the preview, the save or the
+    // player: it gives no sound, like a file that cannot be opened.
     if (path)
-        fd.reset(::open(path, O_RDONLY | O_CLOEXEC));
+        fd.reset(zt::openRegularFile(path));
     valid = fd.isOpen();
 }
 

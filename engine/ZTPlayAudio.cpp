@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -36,7 +35,7 @@ ZTPlayAudio::ZTPlayAudio(ProjectData* pd, QWidget* parent, const char* path, Dec
     : ZTAudio(pd, path, decodeAudio), parentWidget(parent), frameCount(int(pd->frameCount))
 {
     if (path)
-        soundFd.reset(::open(path, O_RDONLY | O_CLOEXEC));
+        soundFd.reset(zt::openRegularFile(path));
 }
 
 ZTPlayAudio::~ZTPlayAudio()
@@ -267,10 +266,13 @@ void ZTPlayAudio::playInChild(pid_t parent)
 
     SoundDevice& device = *dspFd.device();
     const uint32_t s = projectData->bitsPerSample / 8 * projectData->channels;
-    uint32_t avg = projectData->frameCount ? totalSoundBytes / projectData->frameCount : 0;
-    avg = std::min(avg, projectData->maxAudioChunk);
+    const uint32_t unroundedAvg =
+        std::min(projectData->frameCount ? totalSoundBytes / projectData->frameCount : 0, projectData->maxAudioChunk);
     // Slices start on whole sample frames: one that began inside a 16-bit sample would shift
     // every sample after it, and the conversions would then take low bytes for high ones.
+    // A chunk is oversized against the unrounded average, though: against the rounded one a
+    // chunk just above three slices would be cut to one and the rest of it never played.
+    uint32_t avg = unroundedAvg;
     if (s > 1)
         avg -= avg % s;
     decodeCursor = playCursor;
@@ -290,7 +292,7 @@ void ZTPlayAudio::playInChild(pid_t parent)
             if (runEnd > n)
                 sliceChunk(0, avg, 0);
             else
-                sliceChunk(0, uint64_t(audioSize) > 3 * uint64_t(avg) ? avg : audioSize, 0);
+                sliceChunk(0, uint64_t(audioSize) > 3 * uint64_t(unroundedAvg) ? avg : audioSize, 0);
         } else {
             if (n == startFrame) {
                 fetchChunkBefore();

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "FileDescriptor.h"
@@ -70,7 +69,8 @@ bool cacheBlock(int fd, uint32_t offset, uint32_t size, void*& slot)
 
 // The descriptor a record's bytes come from. A picture project closed its file after loading;
 // each picture is read from its own file (a picture without its own path is part of the file
-// the project was opened from).
+// the project was opened from). One swapped for a named pipe is no file to read, and must not
+// hold up the window.
 class BlockSource {
 public:
     explicit BlockSource(Project& project) : project(project) {}
@@ -82,7 +82,7 @@ public:
         const char* path = record.sourcePath && record.sourcePath[0] ? record.sourcePath : project.path.constData();
         if (!own.isOpen() || ownPath != path) {
             ownPath = path;
-            own.reset(::open(path, O_RDONLY | O_CLOEXEC));
+            own.reset(openRegularFile(path));
         }
         return own;
     }

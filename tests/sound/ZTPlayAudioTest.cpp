@@ -21,6 +21,7 @@
 
 #include "FakeProject.h"
 #include "SoundTestHelpers.h"
+#include "UnwrittenFifo.h"
 #include "ZTPlayAudio.h"
 #include "platform/CaptureSoundDevice.h"
 #include "platform/OssSoundDevice.h"
@@ -222,6 +223,12 @@ std::vector<uint8_t> eightBitMonoFromEightBit(const std::vector<uint8_t>& in)
     for (size_t i = 0; i + 1 < in.size(); i += 2)
         out.push_back(uint8_t((in[i] + in[i + 1]) / 2));
     return out;
+}
+
+// A loader's decodeAudio that reads the chunk from the descriptor it is handed.
+int32_t readingDecodeAudio(int32_t fd, FrameData* frame, uint8_t* buffer)
+{
+    return int32_t(::read(fd, buffer, frame->audioSize));
 }
 
 } // namespace
@@ -537,8 +544,9 @@ TEST_F(PlayAudioTest, OnlyRecordsWithSoundAreDecodedSoFramesBetweenThemKeepTheir
 TEST_F(PlayAudioTest, AChunkOfSeveralFramesReachesTheDeviceOnceAndInOrder)
 {
     // Frames of 40 ms at 8000 Hz 8-bit mono hold 320 bytes; the loader hands the sound out in
-    // chunks of two or three frames' worth on every second or third frame. Whatever the start,
-    // the device hears the stream from the start frame's position on, each byte once.
+    // chunks of two or three frames' worth on every second or third frame, or in the chunks a
+    // row gives. Whatever the start, the device hears the stream from the start frame's
+    // position on, each byte once.
     struct Case {
         const char* what;
         uint32_t bits, channels;
@@ -546,6 +554,7 @@ TEST_F(PlayAudioTest, AChunkOfSeveralFramesReachesTheDeviceOnceAndInOrder)
         int frames;
         int start;
         uint64_t from;  // first stream byte the start frame plays
+        std::vector<uint32_t> chunks = {}; // when given, frame by frame instead of `every`
     };
     const Case cases[] = {
         {"every second frame", 8, 1, 2, 8, 1, 0},
@@ -553,6 +562,9 @@ TEST_F(PlayAudioTest, AChunkOfSeveralFramesReachesTheDeviceOnceAndInOrder)
         {"every third frame", 8, 1, 3, 9, 1, 0},
         {"every third frame, from the middle of a chunk", 8, 1, 3, 9, 3, 640},
         {"every third frame, 16-bit stereo", 16, 2, 3, 6, 1, 0},
+        // 23336 bytes over 4 frames: slices of 5832 (5834 cut to whole sample frames). The
+        // first chunk is above 3 x 5832 but not above 3 x 5834, so it is not oversized.
+        {"a large first chunk, 16-bit stereo", 16, 2, 0, 4, 1, 0, {17500, 2000, 2000, 1836}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -560,12 +572,17 @@ TEST_F(PlayAudioTest, AChunkOfSeveralFramesReachesTheDeviceOnceAndInOrder)
         useDevice();
         const uint32_t frameBytes = 320 * c.bits / 8 * c.channels;
         std::vector<FakeFrame> frames;
-        for (int n = 0; n < c.frames; ++n)
-            frames.push_back({40, n % c.every == 0 ? frameBytes * uint32_t(c.every) : 0});
+        uint64_t total = 0;
+        for (int n = 0; n < c.frames; ++n) {
+            const uint32_t sound = !c.chunks.empty() ? c.chunks[size_t(n)]
+                                   : n % c.every == 0 ? frameBytes * uint32_t(c.every)
+                                                      : 0;
+            frames.push_back({40, sound});
+            total += sound;
+        }
         FakeProject project(8000, c.bits, c.channels, frames);
         auto player = openPlayer(project);
         playToEnd(*player, c.start);
-        const uint64_t total = uint64_t(frameBytes) * uint64_t(c.frames);
         EXPECT_EQ(played(), streamBytes(c.from, total - c.from));
     }
 }
@@ -640,6 +657,26 @@ TEST_F(PlayAudioTest, AChunkShorterThanItsRecordIsMadeUpWithSilence)
         append(expected, silence(bits, 40));
         append(expected, streamBytes(160, 100));
         EXPECT_EQ(played(), expected);
+    }
+}
+
+TEST_F(PlayAudioTest, AProjectFileThatIsNoRegularFileIsNotWaitedForAndGivesNoSound)
+{
+    // Replaced by a named pipe nobody writes to, the project file is not opened, as one that
+    // has gone: the loader gets no descriptor to read from and every frame is silence.
+    useDevice();
+    FakeProject project(8000, 8, 1, {{40, 100}, {40, 100}, {40, 100}});
+    UnwrittenFifo pipe(dir.filePath("project.pipe").toStdString());
+    ASSERT_TRUE(pipe.made());
+    for (const std::string& path : {dir.filePath("gone").toStdString(), pipe.path()}) {
+        SCOPED_TRACE(path);
+        QFile::remove(dir.filePath("dsp.raw"));
+        EXPECT_TRUE(pipe.runsWithoutWaiting([&] {
+            ZTPlayAudio player(project.data(), nullptr, path.c_str(), readingDecodeAudio);
+            ASSERT_EQ(player.openAudio(), 0);
+            playToEnd(player, 1);
+        })) << "the player waited on the pipe";
+        EXPECT_EQ(played(), silence(8, 300));
     }
 }
 

@@ -2,6 +2,7 @@
 #include <QFile>
 
 #include "FramesFixture.h"
+#include "UnwrittenFifo.h"
 #include "dlgen.h"
 #include "frames/FrameCommands.h"
 
@@ -242,6 +243,16 @@ TEST_F(CacheTest, PicturesAreReadFromTheirOwnFiles)
     // A picture whose file has gone cannot be cached.
     ASSERT_TRUE(QFile::remove(QString::fromStdString(otherPath)));
     EXPECT_EQ(FrameCommands::toggleCache(*project), 1);
+    EXPECT_EQ(FrameCommands::toggleCache(*project), 0);
+    expectUncached();
+
+    // Nor one whose file was replaced by a named pipe, and nothing waits for a writer to it.
+    UnwrittenFifo pipe(otherPath);
+    ASSERT_TRUE(pipe.made());
+    int result = -1;
+    EXPECT_TRUE(pipe.runsWithoutWaiting([&] { result = FrameCommands::toggleCache(*project); }))
+        << "caching waited on the pipe";
+    EXPECT_EQ(result, 1);
     EXPECT_EQ(FrameCommands::toggleCache(*project), 0);
     expectUncached();
 }

@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "FrameViewItem.h"
 #include "Project.h"
 #include "TestInstallRoot.h"
+#include "UnwrittenFifo.h"
 #include "dlgen.h"
 #include "preview/Preview.h"
 #include "preview/PreviewPicture.h"
@@ -439,17 +441,30 @@ TEST_F(PreviewTest, SoundAreaShowsTheFramesWave)
 
 TEST_F(PreviewTest, SoundReaderThatCannotStartLeavesNoSoundArea)
 {
-    // The sound reader opens the file for itself; gone, it cannot.
-    const std::string path = writeFile("ZTPREVIEWFAKE\nwidth=64\nheight=48\nframes=3\nrate=8000\n", "gone.pvf");
-    QString error;
-    projects.push_back(std::make_unique<Project>(path.c_str(), QPixmap(), error, window.get()));
-    ASSERT_TRUE(error.isEmpty());
-    ASSERT_TRUE(QFile::remove(QString::fromStdString(path)));
-    panel->setProject(projects.back().get());
-    EXPECT_FALSE(panel->hasSoundReader());
-    EXPECT_EQ(panel->soundHeight(), 0);
-    EXPECT_FALSE(panel->audioWidget()->isVisible());
-    EXPECT_EQ(panel->frameLabel()->text(), "1");
+    // The sound reader opens the file for itself; gone, or replaced by a named pipe nobody
+    // writes to, it cannot, and the panel does not wait for a writer.
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "replaced by a named pipe" : "gone");
+        const std::string path =
+            writeFile("ZTPREVIEWFAKE\nwidth=64\nheight=48\nframes=3\nrate=8000\n", pipe ? "piped.pvf" : "gone.pvf");
+        QString error;
+        projects.push_back(std::make_unique<Project>(path.c_str(), QPixmap(), error, window.get()));
+        ASSERT_TRUE(error.isEmpty());
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(path)));
+        std::optional<zt::test::UnwrittenFifo> fifo;
+        if (pipe) {
+            fifo.emplace(path);
+            ASSERT_TRUE(fifo->made());
+            EXPECT_TRUE(fifo->runsWithoutWaiting([&] { panel->setProject(projects.back().get()); }))
+                << "the sound reader waited on the pipe";
+        } else {
+            panel->setProject(projects.back().get());
+        }
+        EXPECT_FALSE(panel->hasSoundReader());
+        EXPECT_EQ(panel->soundHeight(), 0);
+        EXPECT_FALSE(panel->audioWidget()->isVisible());
+        EXPECT_EQ(panel->frameLabel()->text(), "1");
+    }
 }
 
 TEST_F(PreviewTest, DeletedPanelClosesItsSoundReader)
