@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -552,6 +553,60 @@ TEST_F(SaveDialogTest, PaletteOpensTheEditorAndTheNextSaveUsesItsPalette)
     d->slotSave();
     ASSERT_NE(log.palette(), nullptr);
     EXPECT_EQ(log.palette()[255].blue, 3);
+}
+
+// The whole text of a label shows: no word is wider than the label, and the wrapped lines fit
+// its height.
+bool showsWholeText(const QLabel* label)
+{
+    const QRect room = label->contentsRect();
+    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap,
+                                                           label->text());
+    return label->minimumSizeHint().width() <= label->width() && needed.width() <= room.width() &&
+           needed.height() <= room.height();
+}
+
+// A name longer than the saver's record is refused with the reason and the limit, in a box
+// that shows the whole name however long it is; nothing is written.
+TEST_F(SaveDialogTest, ATooLongNameIsRefusedInABoxShowingTheWholeText)
+{
+    addSavers({"libsvrlogb.so"});
+    LogSaver log = logOf("libsvrlogb.so");
+    log.script("kind=1");
+    // One name wider than a box may grow, as a user may type it, with a letter inside that
+    // takes two UTF-16 units.
+    const QString name = QString(75, QLatin1Char('n')) + QStringLiteral("\U0001D400") + QString(75, QLatin1Char('n'));
+    const QString file = files.path() + QLatin1Char('/') + name;
+    struct Seen {
+        QString text, detail;
+        bool textWhole = false, detailWhole = false;
+        bool charactersWhole = true; // no line break inside a character
+    } seen;
+    const zt::ScopedMessageHandler realBoxes{zt::MessageHandler()};
+    const zt::test::ModalAnswer<QMessageBox> answer([&seen](QMessageBox* box) {
+        // Where a line may break inside the name is marked with zero-width spaces.
+        seen.text = box->text().remove(QChar(0x200B));
+        seen.detail = box->informativeText().remove(QChar(0x200B));
+        const QString shown = box->informativeText();
+        for (qsizetype i = 0; i + 1 < shown.size(); ++i)
+            if (shown.at(i).isHighSurrogate() && !shown.at(i + 1).isLowSurrogate())
+                seen.charactersWhole = false;
+        seen.textWhole = showsWholeText(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")));
+        seen.detailWhole = showsWholeText(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")));
+        box->accept();
+    });
+    ZTSaveArgs a = args(file);
+    auto d = dialog(0, nullptr, &a);
+    ASSERT_TRUE(answer.wasAnswered());
+    EXPECT_EQ(seen.text, "Error While Saving");
+    const QString reason = QStringLiteral("The file name is too long: at most 79 characters, folders included.");
+    EXPECT_EQ(seen.detail, reason + QLatin1Char('\n') + file + QStringLiteral(".log"));
+    EXPECT_TRUE(seen.textWhole);
+    EXPECT_TRUE(seen.detailWhole);
+    EXPECT_TRUE(seen.charactersWhole);
+    for (const std::string& l : log.log())
+        EXPECT_EQ(l.rfind("init", 0), std::string::npos) << l;
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".log")));
 }
 
 } // namespace
