@@ -27,6 +27,7 @@
 #include "dlgen.h"
 #include "config/ztconfig.h"
 #include "dialogs/ZTPalette.h"
+#include "save/ElidedLabel.h"
 #include "save/SaveDialog.h"
 #include "window/ZoetraWindow.h"
 
@@ -607,6 +608,84 @@ TEST_F(SaveDialogTest, ATooLongNameIsRefusedInABoxShowingTheWholeText)
     for (const std::string& l : log.log())
         EXPECT_EQ(l.rfind("init", 0), std::string::npos) << l;
     EXPECT_FALSE(QFile::exists(file + QStringLiteral(".log")));
+}
+
+struct StatusSeen {
+    QString text;  // the whole status text
+    QString shown; // what the label shows of it
+    QSize dialog;
+    int room; // the width the label has for its text
+};
+std::vector<StatusSeen> g_statuses;
+
+// The dialog keeps the size it opened with through every run, also after a switch of the
+// language: a status text too long for its place ends in an ellipsis, a short one shows whole,
+// and a text shown cut before shows the same way again.
+TEST_F(SaveDialogTest, TheDialogKeepsItsSizeAndCutsLongStatusTexts)
+{
+    addSavers({"libsvrlogb.so"});
+    LogSaver log = logOf("libsvrlogb.so");
+    // A loop frame is written under "Appending Loop Frames ...".
+    log.script("kind=1\nloopFrames=1");
+    log.hook([](int32_t) {
+        // The layout answers a new status text when events are processed, as the run does.
+        QApplication::processEvents();
+        const auto* status = dynamic_cast<const zt::ElidedLabel*>(g_dialog->statusText());
+        ASSERT_NE(status, nullptr);
+        g_statuses.push_back({status->text(), status->shownText(), g_dialog->size(), status->contentsRect().width()});
+    });
+    const struct Unhook {
+        LogSaver& saver;
+        ~Unhook() { saver.hook(nullptr); }
+    } unhook{log};
+
+    auto d = dialog();
+    g_dialog = d.get();
+    d->show();
+    QApplication::processEvents();
+    const QSize before = d->size();
+    const QFontMetrics metrics = d->statusText()->fontMetrics();
+    struct Run {
+        int language;
+        QString firstFrame, loopFrames, idle;
+        bool someCut; // a text of this run is too long for its place
+    };
+    const Run runs[] = {
+        {0, "Saving Frame 1 ...", "Appending Loop Frames ...", "Idle", true},
+        {1, "Speichere Bild 1 ...", QStringLiteral("F\u00FCge Loop-Bilder an ..."), "Bereit", false},
+        {0, "Saving Frame 1 ...", "Appending Loop Frames ...", "Idle", true},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.loopFrames.toStdString());
+        const apptest::LanguageGuard guard(r.language);
+        g_statuses.clear();
+        const FileAnswer answer = answerFileDialog(files.path() + QStringLiteral("/long"));
+        d->slotSave();
+        ASSERT_EQ(g_statuses.size(), 5u); // four frames and the loop frame
+        EXPECT_EQ(g_statuses.front().text, r.firstFrame);
+        EXPECT_EQ(g_statuses.front().shown, r.firstFrame);
+        EXPECT_EQ(g_statuses.back().text, r.loopFrames);
+        int cut = 0;
+        for (const StatusSeen& seen : g_statuses) {
+            SCOPED_TRACE(seen.text.toStdString());
+            EXPECT_EQ(seen.dialog, before);
+            if (metrics.horizontalAdvance(seen.text) <= seen.room) {
+                EXPECT_EQ(seen.shown, seen.text);
+                continue;
+            }
+            ++cut;
+            EXPECT_TRUE(seen.shown.endsWith(QChar(0x2026))) << seen.shown.toStdString();
+            EXPECT_TRUE(seen.text.startsWith(seen.shown.chopped(1))) << seen.shown.toStdString();
+            EXPECT_LE(metrics.horizontalAdvance(seen.shown), seen.room);
+        }
+        EXPECT_EQ(cut > 0, r.someCut);
+        QApplication::processEvents();
+        EXPECT_EQ(d->size(), before);
+        const auto* status = dynamic_cast<const zt::ElidedLabel*>(d->statusText());
+        EXPECT_EQ(status->text(), r.idle);
+        EXPECT_EQ(status->shownText(), r.idle);
+    }
+    g_dialog = nullptr;
 }
 
 } // namespace
