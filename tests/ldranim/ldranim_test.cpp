@@ -881,13 +881,14 @@ TEST_F(DlLoader, DlgenHelpGivesEachLimit)
 // The largest counts dlgen takes still make files the loader opens and reads to the end.
 TEST_F(DlLoader, DlgenLargestCountsMakeFilesTheLoaderOpens)
 {
+    auto made = [this](const char* name, QStringList arguments) {
+        const std::string path = files.path().toStdString() + "/" + name;
+        EXPECT_EQ(runDlgen(arguments << QString::fromStdString(path)).status, 0);
+        return path;
+    };
     // 255 screens of sixteen pictures, each shown once, with pauses of the longest length.
-    const std::string screens = files.path().toStdString() + "/screens.dl";
-    ASSERT_EQ(runDlgen({QStringLiteral("--format"), QStringLiteral("2"), QStringLiteral("--screens"),
-                        QStringLiteral("255"), QStringLiteral("--pause-every"), QStringLiteral("1000"),
-                        QStringLiteral("--pause-length"), QStringLiteral("65535"), QString::fromStdString(screens)})
-                  .status,
-              0);
+    const std::string screens =
+        made("screens.dl", {"--format", "2", "--screens", "255", "--pause-every", "1000", "--pause-length", "65535"});
     Loader l = find(screens);
     ASSERT_TRUE(l.lib);
     Opened o;
@@ -903,9 +904,7 @@ TEST_F(DlLoader, DlgenLargestCountsMakeFilesTheLoaderOpens)
     EXPECT_EQ(uint8_t(file.read(43).at(42)), 255); // the screen count as written
 
     // The longest play list.
-    const std::string frames = files.path().toStdString() + "/frames.dl";
-    ASSERT_EQ(runDlgen({QStringLiteral("--frames"), QStringLiteral("10000000"), QString::fromStdString(frames)}).status,
-              0);
+    const std::string frames = made("frames.dl", {"--frames", "10000000"});
     Loader again = find(frames);
     ASSERT_TRUE(again.lib);
     Opened longest;
