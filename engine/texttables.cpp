@@ -1,5 +1,6 @@
 // Generated once from the project's text list; edit the texts here, not in the code that uses them.
 // ISO 8859-1 bytes; letters above 127 are octal escapes. Numbers without a text hold "".
+// A "%1" in a text stands for the number its user fills in.
 #include "texttables.h"
 
 const char* const english_menutexts[114] = {
@@ -434,7 +435,7 @@ const int german_menuaccels[96] = {
     /*  95 */ 0,
 };
 
-const char* const english_localtexts[239] = {
+const char* const english_localtexts[240] = {
     /*   0 */ "Video Editor",
     /*   1 */ "Select Project",
     /*   2 */ "Zoetra HX Online Help",
@@ -674,9 +675,10 @@ const char* const english_localtexts[239] = {
     /* 236 */ "Initialization of DGA (fullscreen) mode\nfailed during program startup.\nFullscreen mode disabled.",
     /* 237 */ "The DGA (fullscreen) process could not be started.\nKill some other applications and try again.",
     /* 238 */ "Fullscreen mode at 8bpp is not supported.\nChange the color depth of your X server to 16bpp or more.\n",
+    /* 239 */ "The file name is too long: at most %1 characters, folders included.",
 };
 
-const char* const german_localtexts[239] = {
+const char* const german_localtexts[240] = {
     /*   0 */ "Zoetra Video Editor",
     /*   1 */ "Projekt ausw\344hlen...",
     /*   2 */ "Zoetra HX Online-Hilfe",
@@ -916,6 +918,7 @@ const char* const german_localtexts[239] = {
     /* 236 */ "Die Initialisierung des DGA-Modus (Vollbildmodus)\nist fehlgeschlagen.\nDer DGA-Modus wurde abgeschaltet.",
     /* 237 */ "Es konnte kein DGA-Proze\337 gestartet werden.\nBeenden Sie einige andere laufende Anwendungen.",
     /* 238 */ "Der Vollbildmodus ben\366tigt eine gr\366\337ere Farbtiefe des Bildschirms.\nBitte stellen Sie Ihren X Server auf 16bpp oder mehr ein.",
+    /* 239 */ "Der Dateiname ist zu lang: h\366chstens %1 Zeichen einschlie\337lich der Ordner.",
 };
 
 const char* const english_whatsthistexts[21] = {

@@ -4,7 +4,7 @@
 
 inline constexpr int kMenuTextCount = 114;
 inline constexpr int kMenuAccelCount = 96;
-inline constexpr int kLocalTextCount = 239;
+inline constexpr int kLocalTextCount = 240;
 inline constexpr int kWhatsThisTextCount = 21;
 
 extern const char* const english_menutexts[kMenuTextCount];

@@ -24,6 +24,7 @@
 #include "config/ztconfig.h"
 #include "dialogs/HelpLauncher.h"
 #include "dialogs/ZTPalette.h"
+#include "save/ElidedLabel.h"
 #include "save/ModuleConfigFile.h"
 #include "save/SaveOptionsDialog.h"
 #include "save/SaveProject.h"
@@ -140,7 +141,8 @@ void SaveDialog::build(const char* moduleName)
     timeLabel = new QLabel(QStringLiteral("00:00:000"), this);
     indexSpin = spin(1, 90000, 1, this);
     progressBar = new QProgressBar(this);
-    statusLabel = new QLabel(localText(Idle), this);
+    // The dialog keeps its size through a run: a long status text ends in an ellipsis instead.
+    statusLabel = new zt::ElidedLabel(localText(Idle), this);
     allFramesButton = new QRadioButton(localText(AllFrames), this);
     selectedFramesButton = new QRadioButton(localText(SelectedFrames), this);
     // The two exclude each other (left auto-exclusive, as Qt makes radio buttons): untied, a

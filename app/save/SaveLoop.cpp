@@ -26,6 +26,7 @@ enum Text {
     ComputingPalette = 89,
     ComputingSystemSyntax = 175,
     Idle = 83,
+    NameTooLong = 239,
 };
 
 // Frames a video stream may give when all are saved; its loader marks the real end.
@@ -407,7 +408,9 @@ SaveLoop::Result SaveLoop::save(const SaveModule& m, const SaveRequest& req)
         ? numberedName(req.outputFile, req.firstIndex + std::max(frameTotal, 1) - 1, extension)
         : withDefaultExtension(req.outputFile, extension);
     if (!nameFits(longest)) {
-        error(localText(ErrorWhileSaving), QFile::decodeName(longest));
+        const int limit = int(sizeof targetData.name) - 1;
+        const QString why = localText(NameTooLong).arg(limit);
+        error(localText(ErrorWhileSaving), why + QLatin1Char('\n') + QFile::decodeName(longest));
         return Result::Refused;
     }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <dlfcn.h>
@@ -766,6 +767,153 @@ TEST_F(DlLoader, DecodeThatCannotReadItsPictureLeavesThePictureAlone)
         l.decodeFrame(&frame);
         EXPECT_EQ(o.pixels, before);
     }
+}
+
+// dlgen's command line, as the README sends users to it: what a DL file cannot hold, or the
+// loader cannot read, is refused before anything is written.
+struct DlgenRun {
+    int status = -1; // -1: it crashed or did not end in time
+    QString out;
+    QString errors;
+};
+
+DlgenRun runDlgen(const QStringList& arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral(DLGEN_CLI), arguments);
+    DlgenRun run;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return run;
+    }
+    if (p.exitStatus() == QProcess::NormalExit)
+        run.status = p.exitCode();
+    run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    run.errors = QString::fromLocal8Bit(p.readAllStandardError());
+    return run;
+}
+
+TEST_F(DlLoader, DlgenRefusesWhatTheFileCannotHoldAndWritesNothing)
+{
+    struct Case {
+        QStringList arguments; // after OUTPUT
+        const char* named;     // the argument the message must name
+    } cases[] = {
+        {{"--format", "5"}, "--format"},
+        {{"--format", "3"}, "--format"},
+        {{"--format", "-1"}, "--format"},
+        {{"--screens", "300"}, "--screens"}, // the one-byte count would say 44
+        {{"--screens", "256"}, "--screens"},
+        {{"--screens", "0"}, "--screens"},
+        {{"--screens", "2x"}, "--screens"},
+        {{"--screens", "+3"}, "--screens"},
+        {{"--screens", ""}, "--screens"},
+        {{"--frames", "0"}, "--frames"}, // an empty play list
+        {{"--frames", "10000001"}, "--frames"},
+        {{"--frames", "99999999999999999999999"}, "--frames"},
+        {{"--pause-every", "10000001"}, "--pause-every"},
+        {{"--pause-length", "65536"}, "--pause-length"},
+        {{"--pause-length", "-1"}, "--pause-length"},
+        {{"--truncate", "-5"}, "--truncate"},
+        {{"--truncate", "4294967296"}, "--truncate"},
+        {{"--junk", "1073741825"}, "--junk"},
+        {{"--frames"}, "--frames"},
+        {{"--colours", "3"}, "--colours"},
+        {{"second.dl"}, "second.dl"},
+    };
+    const QString output = files.path() + QStringLiteral("/out.dl");
+    const QString second = QStringLiteral("second.dl"); // relative: the test's own folder
+    const QByteArray kept("an earlier file");
+    for (const Case& c : cases) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString() + (existing ? " over a file" : ""));
+            QFile::remove(output);
+            if (existing) {
+                QFile f(output);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(kept);
+            }
+            const DlgenRun run = runDlgen(QStringList{output} + c.arguments);
+            EXPECT_EQ(run.status, 2);
+            EXPECT_TRUE(run.errors.contains(QLatin1String(c.named))) << run.errors.toStdString();
+            EXPECT_TRUE(run.out.isEmpty());
+            if (existing) {
+                QFile f(output);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_EQ(f.readAll(), kept);
+            } else {
+                EXPECT_FALSE(QFile::exists(output));
+            }
+            EXPECT_FALSE(QFile::exists(second));
+        }
+    }
+    // Without an output file there is nothing to write to.
+    const DlgenRun none = runDlgen({QStringLiteral("--screens"), QStringLiteral("2")});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_TRUE(none.errors.contains(QLatin1String("OUTPUT"))) << none.errors.toStdString();
+}
+
+TEST_F(DlLoader, DlgenHelpGivesEachLimit)
+{
+    const DlgenRun run = runDlgen({QStringLiteral("--help")});
+    EXPECT_EQ(run.status, 0);
+    const QStringList lines = run.out.split(QLatin1Char('\n'));
+    auto line = [&](const char* start) {
+        for (const QString& l : lines)
+            if (l.trimmed().startsWith(QLatin1String(start)))
+                return l;
+        return QString();
+    };
+    EXPECT_TRUE(run.out.contains(QLatin1String("--format 0|1|2")));
+    const struct {
+        const char* argument;
+        const char* range;
+    } limits[] = {
+        {"--screens", "1 to 255"},         {"--frames", "1 to 10000000"},
+        {"--pause-every", "0 to 10000000"}, {"--pause-length", "0 to 65535"},
+        {"--truncate", "0 to 4294967295"}, {"--junk", "0 to 1073741824"},
+    };
+    for (const auto& l : limits)
+        EXPECT_TRUE(line(l.argument).contains(QLatin1String(l.range))) << l.argument;
+}
+
+// The largest counts dlgen takes still make files the loader opens and reads to the end.
+TEST_F(DlLoader, DlgenLargestCountsMakeFilesTheLoaderOpens)
+{
+    auto made = [this](const char* name, QStringList arguments) {
+        const std::string path = files.path().toStdString() + "/" + name;
+        EXPECT_EQ(runDlgen(arguments << QString::fromStdString(path)).status, 0);
+        return path;
+    };
+    // 255 screens of sixteen pictures, each shown once, with pauses of the longest length.
+    const std::string screens =
+        made("screens.dl", {"--format", "2", "--screens", "255", "--pause-every", "1000", "--pause-length", "65535"});
+    Loader l = find(screens);
+    ASSERT_TRUE(l.lib);
+    Opened o;
+    load(l, screens, o);
+    ASSERT_FALSE(o.refused());
+    EXPECT_EQ(o.lastResult, 1);
+    ASSERT_EQ(o.frames.size(), 4080u + 4);          // a pause after pictures 1000, 2000, 3000, 4000
+    EXPECT_EQ(o.frames[1000].timecode, 65535u * 40); // the pause after the 1000th picture
+    l.decodeFrame(&o.frames.back());
+    EXPECT_EQ(shown(o), dlgen::expectedPicture(2, 4079));
+    QFile file(QString::fromStdString(screens));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(uint8_t(file.read(43).at(42)), 255); // the screen count as written
+
+    // The longest play list.
+    const std::string frames = made("frames.dl", {"--frames", "10000000"});
+    Loader again = find(frames);
+    ASSERT_TRUE(again.lib);
+    Opened longest;
+    start(again, frames, longest);
+    ASSERT_FALSE(longest.refused());
+    EXPECT_EQ(longest.pd.frameCount, 10000000u);
+    FrameData first {};
+    EXPECT_EQ(again.exNextFrame(longest.fd, &longest.pd, &first), 0);
+    EXPECT_EQ(first.codec, 1);
 }
 
 } // namespace

@@ -111,7 +111,7 @@ TEST_F(TextTables, EveryNumberHasAText)
         Table table;
         int size;
         int nonEmpty;
-    } counts[] = {{Table::Menu, 114, 112}, {Table::Local, 239, 231}, {Table::WhatsThis, 21, 21}};
+    } counts[] = {{Table::Menu, 114, 112}, {Table::Local, 240, 232}, {Table::WhatsThis, 21, 21}};
     for (int lang : {0, 1}) {
         language = lang;
         for (const Count& c : counts) {
@@ -132,7 +132,7 @@ TEST_F(TextTables, OutOfRangeNumbersGiveEmptyTexts)
         language = lang;
         for (int n : {-1, INT_MIN, INT_MAX, 114})
             EXPECT_STREQ(menutext(n), "") << n;
-        for (int n : {-1, INT_MIN, INT_MAX, 239})
+        for (int n : {-1, INT_MIN, INT_MAX, 240})
             EXPECT_STREQ(localtext(n), "") << n;
         for (int n : {-1, INT_MIN, INT_MAX, 21})
             EXPECT_STREQ(whatsthistext(n), "") << n;

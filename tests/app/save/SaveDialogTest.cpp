@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -26,6 +27,7 @@
 #include "dlgen.h"
 #include "config/ztconfig.h"
 #include "dialogs/ZTPalette.h"
+#include "save/ElidedLabel.h"
 #include "save/SaveDialog.h"
 #include "window/ZoetraWindow.h"
 
@@ -552,6 +554,138 @@ TEST_F(SaveDialogTest, PaletteOpensTheEditorAndTheNextSaveUsesItsPalette)
     d->slotSave();
     ASSERT_NE(log.palette(), nullptr);
     EXPECT_EQ(log.palette()[255].blue, 3);
+}
+
+// The whole text of a label shows: no word is wider than the label, and the wrapped lines fit
+// its height.
+bool showsWholeText(const QLabel* label)
+{
+    const QRect room = label->contentsRect();
+    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap,
+                                                           label->text());
+    return label->minimumSizeHint().width() <= label->width() && needed.width() <= room.width() &&
+           needed.height() <= room.height();
+}
+
+// A name longer than the saver's record is refused with the reason and the limit, in a box
+// that shows the whole name however long it is; nothing is written.
+TEST_F(SaveDialogTest, ATooLongNameIsRefusedInABoxShowingTheWholeText)
+{
+    addSavers({"libsvrlogb.so"});
+    LogSaver log = logOf("libsvrlogb.so");
+    log.script("kind=1");
+    // One name wider than a box may grow, as a user may type it, with a letter inside that
+    // takes two UTF-16 units.
+    const QString name = QString(75, QLatin1Char('n')) + QStringLiteral("\U0001D400") + QString(75, QLatin1Char('n'));
+    const QString file = files.path() + QLatin1Char('/') + name;
+    struct Seen {
+        QString text, detail;
+        bool textWhole = false, detailWhole = false;
+        bool charactersWhole = true; // no line break inside a character
+    } seen;
+    const zt::ScopedMessageHandler realBoxes{zt::MessageHandler()};
+    const zt::test::ModalAnswer<QMessageBox> answer([&seen](QMessageBox* box) {
+        // Where a line may break inside the name is marked with zero-width spaces.
+        seen.text = box->text().remove(QChar(0x200B));
+        seen.detail = box->informativeText().remove(QChar(0x200B));
+        const QString shown = box->informativeText();
+        for (qsizetype i = 0; i + 1 < shown.size(); ++i)
+            if (shown.at(i).isHighSurrogate() && !shown.at(i + 1).isLowSurrogate())
+                seen.charactersWhole = false;
+        seen.textWhole = showsWholeText(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")));
+        seen.detailWhole = showsWholeText(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")));
+        box->accept();
+    });
+    ZTSaveArgs a = args(file);
+    auto d = dialog(0, nullptr, &a);
+    ASSERT_TRUE(answer.wasAnswered());
+    EXPECT_EQ(seen.text, "Error While Saving");
+    const QString reason = QStringLiteral("The file name is too long: at most 79 characters, folders included.");
+    EXPECT_EQ(seen.detail, reason + QLatin1Char('\n') + file + QStringLiteral(".log"));
+    EXPECT_TRUE(seen.textWhole);
+    EXPECT_TRUE(seen.detailWhole);
+    EXPECT_TRUE(seen.charactersWhole);
+    for (const std::string& l : log.log())
+        EXPECT_EQ(l.rfind("init", 0), std::string::npos) << l;
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".log")));
+}
+
+struct StatusSeen {
+    QString text;  // the whole status text
+    QString shown; // what the label shows of it
+    QSize dialog;
+    int room; // the width the label has for its text
+};
+std::vector<StatusSeen> g_statuses;
+
+// The dialog keeps the size it opened with through every run, also after a switch of the
+// language: a status text too long for its place ends in an ellipsis, a short one shows whole,
+// and a text shown cut before shows the same way again.
+TEST_F(SaveDialogTest, TheDialogKeepsItsSizeAndCutsLongStatusTexts)
+{
+    addSavers({"libsvrlogb.so"});
+    LogSaver log = logOf("libsvrlogb.so");
+    // A loop frame is written under "Appending Loop Frames ...".
+    log.script("kind=1\nloopFrames=1");
+    log.hook([](int32_t) {
+        // The layout answers a new status text when events are processed, as the run does.
+        QApplication::processEvents();
+        const auto* status = dynamic_cast<const zt::ElidedLabel*>(g_dialog->statusText());
+        ASSERT_NE(status, nullptr);
+        g_statuses.push_back({status->text(), status->shownText(), g_dialog->size(), status->contentsRect().width()});
+    });
+    const struct Unhook {
+        LogSaver& saver;
+        ~Unhook() { saver.hook(nullptr); }
+    } unhook{log};
+
+    auto d = dialog();
+    g_dialog = d.get();
+    d->show();
+    QApplication::processEvents();
+    const QSize before = d->size();
+    const QFontMetrics metrics = d->statusText()->fontMetrics();
+    struct Run {
+        int language;
+        QString firstFrame, loopFrames, idle;
+        bool someCut; // a text of this run is too long for its place
+    };
+    const Run runs[] = {
+        {0, "Saving Frame 1 ...", "Appending Loop Frames ...", "Idle", true},
+        {1, "Speichere Bild 1 ...", QStringLiteral("F\u00FCge Loop-Bilder an ..."), "Bereit", false},
+        {0, "Saving Frame 1 ...", "Appending Loop Frames ...", "Idle", true},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.loopFrames.toStdString());
+        const apptest::LanguageGuard guard(r.language);
+        g_statuses.clear();
+        const FileAnswer answer = answerFileDialog(files.path() + QStringLiteral("/long"));
+        d->slotSave();
+        ASSERT_EQ(g_statuses.size(), 5u); // four frames and the loop frame
+        EXPECT_EQ(g_statuses.front().text, r.firstFrame);
+        EXPECT_EQ(g_statuses.front().shown, r.firstFrame);
+        EXPECT_EQ(g_statuses.back().text, r.loopFrames);
+        int cut = 0;
+        for (const StatusSeen& seen : g_statuses) {
+            SCOPED_TRACE(seen.text.toStdString());
+            EXPECT_EQ(seen.dialog, before);
+            if (metrics.horizontalAdvance(seen.text) <= seen.room) {
+                EXPECT_EQ(seen.shown, seen.text);
+                continue;
+            }
+            ++cut;
+            EXPECT_TRUE(seen.shown.endsWith(QChar(0x2026))) << seen.shown.toStdString();
+            EXPECT_TRUE(seen.text.startsWith(seen.shown.chopped(1))) << seen.shown.toStdString();
+            EXPECT_LE(metrics.horizontalAdvance(seen.shown), seen.room);
+        }
+        EXPECT_EQ(cut > 0, r.someCut);
+        QApplication::processEvents();
+        EXPECT_EQ(d->size(), before);
+        const auto* status = dynamic_cast<const zt::ElidedLabel*>(d->statusText());
+        EXPECT_EQ(status->text(), r.idle);
+        EXPECT_EQ(status->shownText(), r.idle);
+    }
+    g_dialog = nullptr;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "FakeAudioLoader.h"
+#include "AppTestSupport.h"
 #include "SaveTestSupport.h"
 #include "save/SaveLoop.h"
 
@@ -151,29 +152,42 @@ TEST_F(SaveLoopTest, ANameThatDoesNotFitIsRefusedBeforeTheSaverStarts)
 {
     // 71 characters, then the number and the extension: 79 fit the record, 80 do not.
     const std::string base = "/tmp/" + std::string(66, 'n');
+    const std::string english = "The file name is too long: at most 79 characters, folders included.\n";
+    const std::string german = "Der Dateiname ist zu lang: h\u00F6chstens 79 Zeichen einschlie\u00DFlich der Ordner.\n";
     struct Case {
+        const char* what;
+        const char* script;
+        std::string file;
         int index;
-        bool fits;
+        int lang;
+        std::string detail; // empty: the name fits
     };
-    for (const Case c : {Case{1, true}, Case{9999, false}}) {
-        SCOPED_TRACE(c.index);
+    const Case cases[] = {
+        {"numbered name that fits", "kind=2", base, 1, 0, ""},
+        {"numbered name one too long", "kind=2", base, 9999, 0, english + base + "10000.log"},
+        {"the same in German", "kind=2", base, 9999, 1, german + base + "10000.log"},
+        {"extension that makes it too long", "kind=1", base + "12345", 1, 0, english + base + "12345.log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         boxes.boxes.clear();
         loader::reset();
+        const apptest::LanguageGuard guard(c.lang);
         TestProject project({40, 40});
-        saver.script("kind=2");
+        saver.script(c.script);
         const zt::FrameRowList rows = project.rows();
         zt::SaveLoop loop(project.source(), rows, view);
-        zt::SaveRequest r = request(base.c_str());
+        zt::SaveRequest r = request(c.file.c_str());
         r.firstIndex = c.index;
         loop.save(saver.module, r);
-        if (c.fits) {
+        if (c.detail.empty()) {
             EXPECT_TRUE(boxes.boxes.empty());
             continue;
         }
         ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].caption, "Zoetra Video Editor Message");
-        EXPECT_EQ(boxes.boxes[0].text, "Error While Saving");
-        EXPECT_EQ(boxes.boxes[0].detail.toStdString(), base + "10000.log");
+        EXPECT_EQ(boxes.boxes[0].caption, c.lang ? "Zoetra Video Editor Nachricht" : "Zoetra Video Editor Message");
+        EXPECT_EQ(boxes.boxes[0].text, c.lang ? "Fehler beim Speichern" : "Error While Saving");
+        EXPECT_EQ(boxes.boxes[0].detail.toStdString(), c.detail);
         EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
         for (const std::string& l : saver.log())
             EXPECT_EQ(l.rfind("init", 0), std::string::npos) << l;
