@@ -5,15 +5,16 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 
 #include "language.h"
+#include "dialogs/DialogParts.h"
 
 
 namespace zt {
@@ -110,11 +111,7 @@ void reportTypedText(QComboBox* box, QFontDialog* dialog, void (QFontDialog::*sl
 // A narrow box whose list opens as wide as its longest entry, so no entry is cut short.
 void widenListToEntries(QComboBox* box)
 {
-    QAbstractItemView* list = box->view();
-    int width = list->sizeHintForColumn(0) + 2 * list->frameWidth();
-    if (box->count() > box->maxVisibleItems())
-        width += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-    list->setMinimumWidth(width);
+    box->view()->setMinimumWidth(dialogparts::entriesWidth(box->view(), box->count() > box->maxVisibleItems()));
 }
 
 } // namespace
@@ -125,6 +122,10 @@ QFontDialog::QFontDialog(QWidget* parent, const char* name, bool modal, const QS
     setObjectName(QString::fromLatin1(name ? name : ""));
     setModal(modal);
     setWindowTitle(localText(195));
+    // The layout is fixed in pixels for the program's own font: its widgets keep that font
+    // whatever the user chose for the rest of the program, so the dialog that undoes too large a
+    // choice stays readable. Only the example shows the chosen font.
+    QWidget::setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
 
     requestedBox = new QGroupBox(localText(196), this);
     requestedBox->setObjectName(QStringLiteral("Box1"));

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <functional>
 
 #include "AppTestSupport.h"
+#include "TextFit.h"
 #include "dialogs/QFontDialog.h"
 
 namespace {
@@ -206,6 +208,27 @@ TEST_F(FontDialogTest, ChoicesInTheBoxesChangeTheFontOnceEach)
     EXPECT_EQ(child<QLabel>(&d, "aweightd")->text(), QStringLiteral("Bold"));
     EXPECT_EQ(child<QLabel>(&d, "astyled")->text(), QStringLiteral("Italic"));
     EXPECT_EQ(child<QLabel>(&d, "asized")->text(), QStringLiteral("23"));
+}
+
+// The dialog opened when the whole program already uses a large font, up to the largest the
+// size box offers: its own labels, boxes and buttons keep the program's own font, so their fixed
+// places hold their texts whole, while the example shows the chosen size.
+TEST_F(FontDialogTest, ItsOwnTextsStayWholeAtEveryOfferedSize)
+{
+    for (int size : {20, 64}) {
+        SCOPED_TRACE(size);
+        apptest::ProgramFontSize programFont(size);
+        zt::QFontDialog d(nullptr, "font dialog", true, &families);
+        d.setFont(QApplication::font());
+        d.show();
+        EXPECT_EQ(apptest::cutTexts(&d), "");
+        EXPECT_EQ(d.size(), QSize(505, 330));
+        auto* example = child<QLineEdit>(&d, "examples");
+        EXPECT_EQ(example->font().pointSize(), size);
+        EXPECT_EQ(QFontInfo(example->font()).pointSize(), size);
+        EXPECT_EQ(child<QLabel>(&d, "asized")->text(), QString::number(size));
+        d.hide();
+    }
 }
 
 // A user's Return reaches the box itself (its text field hands focus to the box), not the text
