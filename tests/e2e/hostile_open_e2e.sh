@@ -18,10 +18,23 @@ mkfifo "$work/animations/pipe.dl" || exit 1
 printf 'MainWinWidth=-2147483648\nMainWinHeight=2147483647\nFontSize=300\n' > "$work/.zoetrarc"
 read -r screenW screenH < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
 
-# Opens the File menu of the main window `$1` (its id) by keyboard and closes it again; `menu`
-# holds "x y width height" of its drop-down, the one window without a name.
+# Whether the rectangle `x y width height` lies on the screen.
+onScreen() { [ "$1" -ge 0 ] && [ "$2" -ge 0 ] && [ $(($1 + $3)) -le "$screenW" ] && [ $(($2 + $4)) -le "$screenH" ]; }
+
+# Starts the program and waits for its main window once the splash has gone; `id x y w h` are
+# the window's, and the window must lie on the screen. `$1` tells the start in a failure.
+startOnScreen() {
+    startProgram
+    waitFor '[ -n "$(windowNamed Zoetra)" ]' || fail "$1: no main window"
+    waitFor '[ -z "$(splashWindow)" ]' || fail "$1: the splash stays"
+    read -r id x y w h <<< "$(windowNamed Zoetra)"
+    onScreen "$x" "$y" "$w" "$h" || fail "$1: the window ${w}x${h}+${x}+${y} leaves the ${screenW}x${screenH} screen"
+}
+
+# Opens the File menu of the main window `id` by keyboard and closes it again; `menu` holds
+# "x y width height" of its drop-down, the one window without a name.
 readFileMenu() {
-    xdotool windowfocus --sync "$(($1))"
+    xdotool windowfocus --sync "$((id))"
     xdotool key alt+f
     waitFor '[ -n "$("$xwin" list | awk "NF == 5")" ]' || fail "alt+f opened no File menu"
     menu="$("$xwin" list | awk 'NF == 5 { print $2, $3, $4, $5; exit }')"
@@ -29,19 +42,13 @@ readFileMenu() {
     waitFor '[ -z "$("$xwin" list | awk "NF == 5")" ]' || fail "the File menu stays"
 }
 
-startProgram
-waitFor '[ -n "$(windowNamed Zoetra)" ]' || fail "no main window"
-waitFor '[ -z "$(splashWindow)" ]' || fail "the splash stays"
-read -r id x y w h <<< "$(windowNamed Zoetra)"
-[ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$screenW" ] && [ $((y + h)) -le "$screenH" ] ||
-    fail "the window ${w}x${h}+${x}+${y} leaves the ${screenW}x${screenH} screen"
+startOnScreen "first start"
 [ "$w" -ge 100 ] && [ "$h" -ge 100 ] || fail "the window is ${w}x${h}, too small to use"
 # 300 points are held to the largest size the font dialog offers: the File menu's drop-down
 # fits the screen with room to spare instead of covering it.
-readFileMenu "$id"
+readFileMenu
 read -r mx my mw mh <<< "$menu"
-[ "$mx" -ge 0 ] && [ "$my" -ge 0 ] && [ $((mx + mw)) -le "$screenW" ] && [ $((my + mh)) -le "$screenH" ] &&
-    [ "$mw" -lt "$screenW" ] && [ "$mh" -lt "$screenH" ] ||
+onScreen "$mx" "$my" "$mw" "$mh" && [ "$mw" -lt "$screenW" ] && [ "$mh" -lt "$screenH" ] ||
     fail "the File menu ${mw}x${mh}+${mx}+${my} does not fit the ${screenW}x${screenH} screen"
 
 # The pipe has no writer: a blocking open would never return, and no box would come.
@@ -63,13 +70,8 @@ grep -qi "^MainWinHeight=$h\$" "$work/.zoetrarc" || fail "the window's height wa
 # The largest number a size can be is held to the same size: the File menu looks as it did,
 # where it once had no room for a single letter.
 sed -i 's/^FontSize=.*/FontSize=2147483647/' "$work/.zoetrarc"
-startProgram
-waitFor '[ -n "$(windowNamed Zoetra)" ]' || fail "no main window at the second start"
-waitFor '[ -z "$(splashWindow)" ]' || fail "the splash stays at the second start"
-read -r id x y w h <<< "$(windowNamed Zoetra)"
-[ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$screenW" ] && [ $((y + h)) -le "$screenH" ] ||
-    fail "with FontSize=2147483647 the window ${w}x${h}+${x}+${y} leaves the screen"
-readFileMenu "$id"
+startOnScreen "start with FontSize=2147483647"
+readFileMenu
 read -r _ _ mw2 mh2 <<< "$menu"
 [ "$mw2" -eq "$mw" ] && [ "$mh2" -eq "$mh" ] ||
     fail "with FontSize=2147483647 the File menu is ${mw2}x${mh2}, with 300 it was ${mw}x${mh}"
