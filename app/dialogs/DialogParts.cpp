@@ -1,8 +1,10 @@
 #include "dialogs/DialogParts.h"
 
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QDialog>
 #include <QPushButton>
+#include <QStyle>
 
 #include "language.h"
 
@@ -51,6 +53,14 @@ void addAnswerRow(QBoxLayout* layout, QDialog* dialog, const Row& row, const std
                              if (onHelp)
                                  onHelp();
                          });
+}
+
+int entriesWidth(QAbstractItemView* list, bool withScrollBar)
+{
+    int width = list->sizeHintForColumn(0) + 2 * list->frameWidth();
+    if (withScrollBar)
+        width += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    return width;
 }
 
 } // namespace dialogparts

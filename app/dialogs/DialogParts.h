@@ -1,9 +1,11 @@
 // What the small input dialogs and the notice share: a modal dialog with a vertical layout
-// inside a 10-pixel border, and the row of answer buttons along its bottom.
+// inside a 10-pixel border, and the row of answer buttons along its bottom. Also the width a
+// list of the dialogs needs for its entries.
 #pragma once
 
 #include <functional>
 
+class QAbstractItemView;
 class QBoxLayout;
 class QDialog;
 class QString;
@@ -32,5 +34,9 @@ struct Row {
 // the focus, and nothing where there is no default button.
 void addAnswerRow(QBoxLayout* layout, QDialog* dialog, const Row& row, const std::function<void()>& onAccept,
                   const std::function<void()>& onHelp = {});
+
+// The width `list` needs to show its longest entry whole in its own font, with room for a
+// vertical scroll bar when `withScrollBar`.
+int entriesWidth(QAbstractItemView* list, bool withScrollBar);
 
 } // namespace dialogparts

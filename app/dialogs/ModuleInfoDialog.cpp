@@ -1,5 +1,6 @@
 #include "dialogs/ModuleInfoDialog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QFile>
@@ -12,6 +13,7 @@
 
 #include "ZTModuleHandler.h"
 #include "language.h"
+#include "dialogs/DialogParts.h"
 #include "dialogs/HelpLauncher.h"
 
 namespace moduleinfo {
@@ -61,6 +63,18 @@ QLabel* sizedLabel(QWidget* parent, const QString& text)
     auto* l = new QLabel(text, parent);
     l->setMinimumSize(l->sizeHint());
     return l;
+}
+
+// The fields grow to hold a record's texts whole in whatever font the program uses; they never
+// shrink below the room they had, so the dialog keeps its size from one module to the next.
+void widenToText(QLabel* label)
+{
+    label->setMinimumWidth(std::max(label->minimumWidth(), label->sizeHint().width()));
+}
+
+void widenToEntries(QListWidget* list)
+{
+    list->setMinimumWidth(std::max(list->minimumWidth(), dialogparts::entriesWidth(list, true)));
 }
 
 } // namespace
@@ -145,6 +159,7 @@ ModuleInfoDialog::ModuleInfoDialog(QWidget* parent, int kind)
 
     setWindowTitle(localText(kind == 0 ? 68 : 69));
     collect(kind);
+    widenToEntries(moduleList);
     if (!modules.empty()) {
         moduleList->setCurrentRow(0);
         slotModuleSelected(0);
@@ -206,6 +221,9 @@ void ModuleInfoDialog::displayInfo(const ModuleInfo* record)
     const QString type = moduleinfo::typeText(record->kind, record->hasAudio);
     if (!type.isEmpty())
         typeLabel->setText(type);
+    for (QLabel* label : {typeLabel, versionLabel, authorLabel, rightsLabel, commentsLabel})
+        widenToText(label);
+    widenToEntries(codecList);
 }
 
 void ModuleInfoDialog::slotHelp()

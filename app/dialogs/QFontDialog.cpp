@@ -5,15 +5,16 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 
 #include "language.h"
+#include "dialogs/DialogParts.h"
 
 
 namespace zt {
@@ -67,8 +68,10 @@ QComboBox* placedCombo(QWidget* parent, const char* name, int x, int y, QComboBo
 // field hands its focus to the box), so both are watched.
 class ReturnInBox : public QObject {
 public:
-    ReturnInBox(QComboBox* box, QFontDialog* dialog, void (QFontDialog::*slot)(const QString&))
-        : QObject(box), box(box), dialog(dialog), slot(slot)
+    // `taken`, when given, turns the typed text into the text the box takes in its place.
+    ReturnInBox(QComboBox* box, QFontDialog* dialog, void (QFontDialog::*slot)(const QString&),
+                QString (*taken)(const QString&))
+        : QObject(box), box(box), dialog(dialog), slot(slot), taken(taken)
     {
         box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
@@ -82,7 +85,8 @@ protected:
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter)
             return false;
-        const QString text = box->lineEdit()->text();
+        const QString typed = box->lineEdit()->text();
+        const QString text = taken ? taken(typed) : typed;
         int index = box->findText(text);
         if (index < 0 && !text.isEmpty() && box->insertPolicy() == QComboBox::InsertAtBottom) {
             box->addItem(text);
@@ -100,21 +104,27 @@ private:
     QComboBox* box;
     QFontDialog* dialog;
     void (QFontDialog::*slot)(const QString&);
+    QString (*taken)(const QString&);
 };
 
-void reportTypedText(QComboBox* box, QFontDialog* dialog, void (QFontDialog::*slot)(const QString&))
+void reportTypedText(QComboBox* box, QFontDialog* dialog, void (QFontDialog::*slot)(const QString&),
+                     QString (*taken)(const QString&) = nullptr)
 {
-    new ReturnInBox(box, dialog, slot);
+    new ReturnInBox(box, dialog, slot, taken);
+}
+
+// A typed size beyond the offered ones stands in the box as the size it is held to, so the box
+// shows the size the example gets; a text that is no size stays as typed.
+QString heldSizeText(const QString& typed)
+{
+    const int held = heldFontSize(typed.toInt());
+    return held > 0 && held != typed.toInt() ? QString::number(held) : typed;
 }
 
 // A narrow box whose list opens as wide as its longest entry, so no entry is cut short.
 void widenListToEntries(QComboBox* box)
 {
-    QAbstractItemView* list = box->view();
-    int width = list->sizeHintForColumn(0) + 2 * list->frameWidth();
-    if (box->count() > box->maxVisibleItems())
-        width += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-    list->setMinimumWidth(width);
+    box->view()->setMinimumWidth(dialogparts::entriesWidth(box->view(), box->count() > box->maxVisibleItems()));
 }
 
 } // namespace
@@ -125,6 +135,10 @@ QFontDialog::QFontDialog(QWidget* parent, const char* name, bool modal, const QS
     setObjectName(QString::fromLatin1(name ? name : ""));
     setModal(modal);
     setWindowTitle(localText(195));
+    // The layout is fixed in pixels for the program's own font: its widgets keep that font
+    // whatever the user chose for the rest of the program, so the dialog that undoes too large a
+    // choice stays readable. Only the example shows the chosen font.
+    QWidget::setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
 
     requestedBox = new QGroupBox(localText(196), this);
     requestedBox->setObjectName(QStringLiteral("Box1"));
@@ -160,12 +174,12 @@ QFontDialog::QFontDialog(QWidget* parent, const char* name, bool modal, const QS
     reportTypedText(familyBox, this, &QFontDialog::family_chosen_slot);
 
     sizeBox = placedCombo(this, "Size", 335, 32, QComboBox::InsertAtBottom);
-    for (int size = 4; size <= 20; ++size)
+    for (int size = kSmallestFontSize; size <= 20; ++size)
         sizeBox->addItem(QString::number(size));
-    for (int size : {22, 24, 26, 28, 32, 48, 64})
+    for (int size : {22, 24, 26, 28, 32, 48, kLargestFontSize})
         sizeBox->addItem(QString::number(size));
     connect(sizeBox, &QComboBox::textActivated, this, &QFontDialog::size_chosen_slot);
-    reportTypedText(sizeBox, this, &QFontDialog::size_chosen_slot);
+    reportTypedText(sizeBox, this, &QFontDialog::size_chosen_slot, heldSizeText);
 
     weightBox = placedCombo(this, "Weight", 100, 72, QComboBox::NoInsert);
     weightBox->addItems({localText(202), localText(203)});
@@ -240,7 +254,7 @@ void QFontDialog::family_chosen_slot(const QString& text)
 void QFontDialog::size_chosen_slot(const QString& text)
 {
     // Sizes below 1 are no sizes: the font keeps its own.
-    const int size = text.toInt();
+    const int size = heldFontSize(text.toInt());
     if (size > 0)
         chosen.setPointSize(size);
     emit fontSelected(chosen);

@@ -3,6 +3,7 @@
 // the X server's font list. (Kept in namespace zt: the toolkit has a class of the same name.)
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,19 @@ std::vector<std::string> fontFamilies(const std::vector<std::string>& fontNames)
 
 // Every font name the default X display offers; empty when it cannot be reached.
 std::vector<std::string> serverFontNames();
+
+// The smallest and the largest size the size box offers. A font the program takes, from the
+// settings or from the box, stays between them: beyond them the menus and lists no longer fit
+// a window, and the window no longer fits the screen.
+constexpr int kSmallestFontSize = 4;
+constexpr int kLargestFontSize = 64;
+
+// A point size as the program takes it: held between those sizes, or 0 for a number below 1,
+// which is no size at all and leaves a font's size as it was.
+constexpr int heldFontSize(int size)
+{
+    return size < 1 ? 0 : std::clamp(size, kSmallestFontSize, kLargestFontSize);
+}
 
 class QFontDialog : public QDialog {
     Q_OBJECT

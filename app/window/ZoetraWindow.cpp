@@ -23,6 +23,7 @@
 #include "MenuIds.h"
 #include "language.h"
 #include "config/ztconfig.h"
+#include "dialogs/QFontDialog.h"
 #include "pictures/Pictures.h"
 #include "player/PlayerLauncher.h"
 #include "preview/Preview.h"
@@ -231,8 +232,11 @@ void readFont(QWidget& w, QConfig* c)
         font.setStyleHint(QFont::TypeWriter);
     if (has(c, "FontFace"))
         font.setFamily(c->readEntry("FontFace"));
-    if (has(c, "FontSize") && num(c, "FontSize", 0) > 0)
-        font.setPointSize(num(c, "FontSize", 0));
+    // Held to the sizes the font dialog offers, as the other numbers of the file are held to
+    // their ranges: 300 points would push the window off the screen, and far larger sizes turn
+    // every text into dots.
+    if (const int size = zt::heldFontSize(num(c, "FontSize", 0)))
+        font.setPointSize(size);
     if (flag(c, "FontBold", false))
         font.setWeight(QFont::Bold);
     if (flag(c, "FontItalic", false))

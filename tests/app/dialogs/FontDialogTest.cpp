@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <functional>
 
 #include "AppTestSupport.h"
+#include "TextFit.h"
 #include "dialogs/QFontDialog.h"
 
 namespace {
@@ -206,6 +208,58 @@ TEST_F(FontDialogTest, ChoicesInTheBoxesChangeTheFontOnceEach)
     EXPECT_EQ(child<QLabel>(&d, "aweightd")->text(), QStringLiteral("Bold"));
     EXPECT_EQ(child<QLabel>(&d, "astyled")->text(), QStringLiteral("Italic"));
     EXPECT_EQ(child<QLabel>(&d, "asized")->text(), QStringLiteral("23"));
+}
+
+// Sizes typed into the size box are held to the sizes it offers: the example never gets a font
+// the program's windows cannot show, and the box shows the size the example got.
+TEST_F(FontDialogTest, TypedSizesAreHeldToTheOfferedOnes)
+{
+    const struct {
+        const char* typed;
+        int size;        // the chosen font's size afterwards; it was 12
+        const char* box; // the box's text afterwards; null: as typed
+    } cases[] = {
+        {"300", 64, "64"}, {"100000", 64, "64"}, {"2147483647", 64, "64"}, {"65", 64, "64"},
+        {"64", 64, "64"},  {"3", 4, "4"},        {"1", 4, "4"},           {"4", 4, "4"},
+        {"0", 12, nullptr}, {"-7", 12, nullptr}, {"abc", 12, nullptr},
+        {"99999999999", 12, nullptr}, // no whole number: no size
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        zt::QFontDialog d(nullptr, "font dialog", true, &families);
+        auto* size = child<QComboBox>(&d, "Size");
+        typeAndConfirm(size, QString::fromLatin1(c.typed));
+        EXPECT_EQ(d.font().pointSize(), c.size);
+        EXPECT_EQ(child<QLabel>(&d, "asized")->text(), QString::number(c.size));
+        EXPECT_EQ(size->currentText(), QString::fromLatin1(c.box ? c.box : c.typed));
+        if (c.box) {
+            EXPECT_EQ(size->count(), 24) << "a held size is one of the list";
+        }
+        // Chosen from the list or handed to the slot, the same holds.
+        d.size_chosen_slot(QString::fromLatin1(c.typed));
+        EXPECT_EQ(d.font().pointSize(), c.size);
+    }
+}
+
+// The dialog opened when the whole program already uses a large font, up to the largest the
+// size box offers: its own labels, boxes and buttons keep the program's own font, so their fixed
+// places hold their texts whole, while the example shows the chosen size.
+TEST_F(FontDialogTest, ItsOwnTextsStayWholeAtEveryOfferedSize)
+{
+    for (int size : {20, zt::kLargestFontSize}) {
+        SCOPED_TRACE(size);
+        apptest::ProgramFontSize programFont(size);
+        zt::QFontDialog d(nullptr, "font dialog", true, &families);
+        d.setFont(QApplication::font());
+        d.show();
+        EXPECT_EQ(apptest::cutTexts(&d), "");
+        EXPECT_EQ(d.size(), QSize(505, 330));
+        auto* example = child<QLineEdit>(&d, "examples");
+        EXPECT_EQ(example->font().pointSize(), size);
+        EXPECT_EQ(QFontInfo(example->font()).pointSize(), size);
+        EXPECT_EQ(child<QLabel>(&d, "asized")->text(), QString::number(size));
+        d.hide();
+    }
 }
 
 // A user's Return reaches the box itself (its text field hands focus to the box), not the text

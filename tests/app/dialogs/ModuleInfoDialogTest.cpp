@@ -9,6 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "TestInstallRoot.h"
+#include "TextFit.h"
 #include "language.h"
 #include "dialogs/ModuleInfoDialog.h"
 
@@ -181,4 +182,30 @@ TEST_F(ModuleInfoDialogTest, DeliveredPlugins)
     }
     ModuleInfoDialog savers(nullptr, 1);
     EXPECT_EQ(viewOf(savers).modules->count(), 2);
+}
+
+// With the program's usual font and with a large one chosen for the whole program, the fields
+// hold the texts of every module whole, the author and codec names included, also when a module
+// with longer texts is picked after a shorter one.
+TEST_F(ModuleInfoDialogTest, FieldsHoldTheirTextsWholeAtALargeFont)
+{
+    root->addModule(zt::test::builtModule("libldranim.so"));
+    addLoader("libinfozebra.so", "libldrz.so");
+    for (int size : {QApplication::font().pointSize(), 20}) {
+        SCOPED_TRACE(size);
+        apptest::ProgramFontSize programFont(size);
+        ModuleInfoDialog d(nullptr, 0);
+        d.show();
+        const View v = viewOf(d);
+        ASSERT_EQ(rowsOf(v.modules), (QStringList{"DL", "zebra"}));
+        for (int row : {1, 0}) {
+            SCOPED_TRACE(row);
+            v.modules->setCurrentRow(row);
+            d.layout()->activate();
+            EXPECT_EQ(apptest::cutTexts(&d), "");
+        }
+        EXPECT_EQ(valueBeside(d, "Written by:"), QStringLiteral("The Zoetra developers"));
+        EXPECT_EQ(rowsOf(v.codecs), (QStringList{"256 Colors: Type 1", "256 Colors: Type 2"}));
+        d.hide();
+    }
 }

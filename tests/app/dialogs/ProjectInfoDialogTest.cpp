@@ -11,6 +11,7 @@
 #include "AppTestSupport.h"
 #include "Project.h"
 #include "TestInstallRoot.h"
+#include "TextFit.h"
 #include "dlgen.h"
 #include "dialogs/ProjectInfoDialog.h"
 #include "window/ZoetraWindow.h"
@@ -162,6 +163,14 @@ TEST(ProjectInfoTest, DialogOverAnOpenedAnimation)
         for (auto* b : d.findChildren<QPushButton*>())
             buttons << b->text();
         EXPECT_EQ(buttons, (QStringList{"Ok", "Help"}));
+    }
+    {
+        // Built for a large font chosen for the whole program, the table still holds its texts.
+        apptest::ProgramFontSize programFont(20);
+        ProjectInfoDialog d(&window, project.get());
+        d.show();
+        EXPECT_EQ(apptest::cutTexts(&d), "");
+        d.hide();
     }
     project.reset();
 }

@@ -1,6 +1,8 @@
 // The settings the main window reads at start and writes when it goes.
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -318,6 +320,47 @@ TEST_F(SettingsTest, ExtremeWindowSizesStayOnTheScreen)
         const int height = back->readNumEntry("MainWinHeight", -1);
         EXPECT_TRUE(width > 0 && width <= d.width()) << width;
         EXPECT_TRUE(height > 0 && height <= d.height()) << height;
+    }
+}
+
+// Font sizes as a damaged or hand-made file may hold them. A size beyond those the font dialog
+// offers (4 to 64) counts as the nearer end, as the other numbers of the file do; a number below
+// 1, or no number at all, is no size and leaves the program's own. Unheld, 300 points pushed the
+// window's bottom off the screen and the largest sizes turned every text into dots.
+TEST_F(SettingsTest, FontSizesOutsideTheOfferedOnesTakeTheNearerEnd)
+{
+    const int own = programFont.pointSize();
+    struct Case {
+        const char* value;
+        int size;
+    };
+    const Case cases[] = {
+        {"0", own},  {"-5", own},  {"-2147483648", own}, {"abc", own},     {"99999999999", own},
+        {"", own},   {"1", 4},     {"3", 4},             {"4", 4},         {"64", 64},
+        {"65", 64},  {"300", 64},  {"100000", 64},       {"2147483647", 64},
+    };
+    const QRect screen(QPoint(0, 0), desktop());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        writeRc((QByteArray("FontSize=") + c.value + "\n").constData());
+        {
+            ZoetraWindow w(false);
+            EXPECT_EQ(w.font().pointSize(), c.size);
+            EXPECT_EQ(QApplication::font().pointSize(), c.size);
+            w.show();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(screen.contains(w.geometry())) << w.x() << "," << w.y() << " " << w.width() << "x" << w.height();
+            // The drop-down menus, windows of their own, have the same font and fit the screen.
+            for (QAction* title : w.menuBar()->actions()) {
+                if (QMenu* menu = title->menu()) {
+                    EXPECT_EQ(menu->font().pointSize(), c.size) << title->text().toStdString();
+                    EXPECT_LE(menu->sizeHint().height(), screen.height()) << title->text().toStdString();
+                }
+            }
+            w.hide();
+        }
+        // The next case starts from the program's own font again.
+        QApplication::setFont(programFont);
     }
 }
 
