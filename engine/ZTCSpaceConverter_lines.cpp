@@ -177,21 +177,6 @@ __attribute__((target("avx2"))) uint32_t r555ToR565AVX2(const uint8_t* s, uint8_
     return i;
 }
 
-__attribute__((target("avx2"))) uint32_t lut8ToBGRAAVX2(const uint8_t* s, uint8_t* d, uint32_t count,
-                                                        const uint32_t* table)
-{
-    const __m256i fourth = _mm256_set1_epi32(int(0xFF000000u));
-    uint32_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i));
-        const __m256i colours =
-            _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), _mm256_cvtepu8_epi32(bytes), 4);
-        __m256i* out = reinterpret_cast<__m256i*>(d + 4 * size_t(i));
-        _mm256_storeu_si256(out, _mm256_or_si256(colours, _mm256_and_si256(_mm256_loadu_si256(out), fourth)));
-    }
-    return i;
-}
-
 // Four BGRA pixels to four BGR3 pixels: 16 bytes in, 12 out (the store writes 16).
 __attribute__((target("ssse3"))) uint32_t bgraToBGR3SSSE3(const uint8_t* s, uint8_t* d, uint32_t count)
 {
@@ -200,6 +185,45 @@ __attribute__((target("ssse3"))) uint32_t bgraToBGR3SSSE3(const uint8_t* s, uint
     for (; i + 6 <= count; i += 4) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * size_t(i)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * size_t(i)), dropFourthBytes(p));
+    }
+    return i;
+}
+
+// The palette colours of the four indices in bytes first .. first + 3 of `indices`.
+inline __m128i lookUpFour(const uint32_t* table, uint64_t indices, int first)
+{
+    const auto at = [&](int k) { return int(table[(indices >> (8 * (first + k))) & 0xFF]); };
+    return _mm_setr_epi32(at(0), at(1), at(2), at(3));
+}
+
+// Two groups of four b | g << 8 | r << 16 lanes as eight BGR3 pixels. The second store writes
+// 4 bytes past the 24, so the loops below stop while two pixels are left for the tail.
+__attribute__((target("ssse3"))) inline void storeBGR3Pair(uint8_t* d, __m128i a, __m128i b)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), dropFourthBytes(a));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 12), dropFourthBytes(b));
+}
+
+__attribute__((target("ssse3"))) uint32_t lut8ToBGR3SSSE3(const uint8_t* s, uint8_t* d, uint32_t count,
+                                                          const uint32_t* table)
+{
+    uint32_t i = 0;
+    for (; i + 10 <= count; i += 8) {
+        uint64_t indices;
+        std::memcpy(&indices, s + i, 8);
+        storeBGR3Pair(d + 3 * size_t(i), lookUpFour(table, indices, 0), lookUpFour(table, indices, 4));
+    }
+    return i;
+}
+
+__attribute__((target("ssse3"))) uint32_t r555ToBGR3SSSE3(const uint8_t* s, uint8_t* d, uint32_t count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t i = 0;
+    for (; i + 10 <= count; i += 8) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * size_t(i)));
+        storeBGR3Pair(d + 3 * size_t(i), r555LanesToBGR(_mm_unpacklo_epi16(w, zero)),
+                      r555LanesToBGR(_mm_unpackhi_epi16(w, zero)));
     }
     return i;
 }
@@ -319,7 +343,13 @@ void ZTCSpaceConverter::convertLUT8ToR565(const uint8_t* s, uint8_t* d, uint32_t
 void ZTCSpaceConverter::convertLUT8ToBGR3(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
     const PaletteEntry* palette = sourceProject->palette;
-    for (uint32_t i = 0; i < count; ++i, d += 3) {
+    uint32_t i = 0;
+#ifdef ZT_X86_VECTORS
+    if (sourceBGRA && vectorsAtLeast(VectorLevel::ssse3))
+        i = lut8ToBGR3SSSE3(s, d, count, sourceBGRA.get());
+    d += 3 * size_t(i);
+#endif
+    for (; i < count; ++i, d += 3) {
         const PaletteEntry& e = palette[s[i]];
         d[0] = e.blue;
         d[1] = e.green;
@@ -332,8 +362,15 @@ void ZTCSpaceConverter::convertLUT8ToBGRA(const uint8_t* s, uint8_t* d, uint32_t
     const uint32_t* table = sourceBGRA.get();
     uint32_t i = 0;
 #ifdef ZT_X86_VECTORS
-    if (vectorsAtLeast(VectorLevel::avx2))
-        i = lut8ToBGRAAVX2(s, d, count, table);
+    // Eight look-ups a step put together in two vectors. This beats AVX2's gather, which
+    // costs more than the eight loads it stands for, so every vector level takes this loop.
+    const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
+    for (; sse2 && i + 8 <= count; i += 8) {
+        uint64_t indices;
+        std::memcpy(&indices, s + i, 8);
+        storeKeepingFourth(d + 4 * size_t(i), lookUpFour(table, indices, 0));
+        storeKeepingFourth(d + 4 * size_t(i) + 16, lookUpFour(table, indices, 4));
+    }
 #endif
     for (; i + 4 <= count; i += 4) {
         uint32_t indices, pixels[4];
@@ -404,7 +441,12 @@ template <int Step> void r555ToBytes(const uint8_t* s, uint8_t* d, uint32_t coun
 
 void ZTCSpaceConverter::convertR555ToBGR3(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
-    r555ToBytes<3>(s, d, count);
+    uint32_t i = 0;
+#ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::ssse3))
+        i = r555ToBGR3SSSE3(s, d, count);
+#endif
+    r555ToBytes<3>(s + 2 * size_t(i), d + 3 * size_t(i), count - i);
 }
 
 void ZTCSpaceConverter::convertR555ToBGRA(const uint8_t* s, uint8_t* d, uint32_t count, int)
