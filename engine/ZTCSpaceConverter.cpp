@@ -354,10 +354,35 @@ namespace {
 // to the right; the last pixel stands in for its own right neighbour, so its steps are 0. The
 // values are whole numbers, so every step is exact and P(c) + fx x step equals
 // P(c) + fx x (P(c + 1) - P(c)). `values` and `steps` have a spare lane after the row.
+#ifdef ZT_X86_VECTORS
+__attribute__((target("avx2"))) inline __m256 eightFloats(const uint8_t* bytes)
+{
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes))));
+}
+
+// Eight values and their steps a step, both straight from the bytes, the pixel to the right
+// being three bytes on; up to the last pixel, whose right neighbour is not in the row.
+__attribute__((target("avx2"))) size_t sourceRowAVX2(float* values, float* steps, const uint8_t* row, size_t last)
+{
+    size_t i = 0;
+    for (; i + 8 <= last; i += 8) {
+        const __m256 value = eightFloats(row + i);
+        _mm256_storeu_ps(values + i, value);
+        _mm256_storeu_ps(steps + i, _mm256_sub_ps(eightFloats(row + i + 3), value));
+    }
+    return i;
+}
+#endif
+
 void sourceRow(float* values, float* steps, const uint8_t* row, uint32_t width)
 {
     const size_t n = 3 * size_t(width), last = n - 3;
-    size_t i = 0;
+    size_t done = 0;
+#ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::avx2))
+        done = sourceRowAVX2(values, steps, row, last);
+#endif
+    size_t i = done;
 #ifdef ZT_X86_VECTORS
     const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
     const __m128i zero = _mm_setzero_si128();
@@ -372,7 +397,7 @@ void sourceRow(float* values, float* steps, const uint8_t* row, uint32_t width)
 #endif
     for (; i < n; ++i)
         values[i] = row[i];
-    i = 0;
+    i = done;
 #ifdef ZT_X86_VECTORS
     for (; sse2 && i + 4 <= last; i += 4)
         _mm_storeu_ps(steps + i, _mm_sub_ps(_mm_loadu_ps(values + i + 3), _mm_loadu_ps(values + i)));

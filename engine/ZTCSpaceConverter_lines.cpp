@@ -189,11 +189,11 @@ __attribute__((target("ssse3"))) uint32_t bgraToBGR3SSSE3(const uint8_t* s, uint
     return i;
 }
 
-// The palette colours of the four indices in bytes first .. first + 3 of `indices`.
-inline __m128i lookUpFour(const uint32_t* table, uint64_t indices, int first)
+// The palette colours of four indices.
+inline __m128i lookUpFour(const uint32_t* table, const uint8_t* indices)
 {
-    const auto at = [&](int k) { return int(table[(indices >> (8 * (first + k))) & 0xFF]); };
-    return _mm_setr_epi32(at(0), at(1), at(2), at(3));
+    return _mm_setr_epi32(int(table[indices[0]]), int(table[indices[1]]), int(table[indices[2]]),
+                          int(table[indices[3]]));
 }
 
 // Two groups of four b | g << 8 | r << 16 lanes as eight BGR3 pixels. The second store writes
@@ -208,11 +208,8 @@ __attribute__((target("ssse3"))) uint32_t lut8ToBGR3SSSE3(const uint8_t* s, uint
                                                           const uint32_t* table)
 {
     uint32_t i = 0;
-    for (; i + 10 <= count; i += 8) {
-        uint64_t indices;
-        std::memcpy(&indices, s + i, 8);
-        storeBGR3Pair(d + 3 * size_t(i), lookUpFour(table, indices, 0), lookUpFour(table, indices, 4));
-    }
+    for (; i + 10 <= count; i += 8)
+        storeBGR3Pair(d + 3 * size_t(i), lookUpFour(table, s + i), lookUpFour(table, s + i + 4));
     return i;
 }
 
@@ -366,10 +363,8 @@ void ZTCSpaceConverter::convertLUT8ToBGRA(const uint8_t* s, uint8_t* d, uint32_t
     // costs more than the eight loads it stands for, so every vector level takes this loop.
     const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
     for (; sse2 && i + 8 <= count; i += 8) {
-        uint64_t indices;
-        std::memcpy(&indices, s + i, 8);
-        storeKeepingFourth(d + 4 * size_t(i), lookUpFour(table, indices, 0));
-        storeKeepingFourth(d + 4 * size_t(i) + 16, lookUpFour(table, indices, 4));
+        storeKeepingFourth(d + 4 * size_t(i), lookUpFour(table, s + i));
+        storeKeepingFourth(d + 4 * size_t(i) + 16, lookUpFour(table, s + i + 4));
     }
 #endif
     for (; i + 4 <= count; i += 4) {
