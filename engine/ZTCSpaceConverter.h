@@ -179,7 +179,7 @@ private:
     // Bilinear with AVX2: the horizontal pass eight values at a time. Values 8b .. 8b + 7 of a
     // row take their source values and steps from the eight starting at scaleWindow[b]:
     // value k from lane scaleLane[k], with the fraction scaleValueFraction[k]. Empty when the
-    // sources of eight values can lie further apart (strong reductions).
+    // sources of some eight values lie further apart, as they can below twice the width.
     std::unique_ptr<uint32_t[]> scaleWindow;
     std::unique_ptr<int32_t[]> scaleLane;
     std::unique_ptr<float[]> scaleValueFraction;
