@@ -177,6 +177,29 @@ __attribute__((target("avx2"))) uint32_t r555ToR565AVX2(const uint8_t* s, uint8_
     return i;
 }
 
+// The palette colours of four indices.
+inline __m128i lookUpFour(const uint32_t* table, const uint8_t* indices)
+{
+    return _mm_setr_epi32(int(table[indices[0]]), int(table[indices[1]]), int(table[indices[2]]),
+                          int(table[indices[3]]));
+}
+
+// Eight look-ups a step put together in one vector. AVX2's gather would do the same in one
+// instruction but costs more than the eight loads it stands for.
+__attribute__((target("avx2"))) uint32_t lut8ToBGRAAVX2(const uint8_t* s, uint8_t* d, uint32_t count,
+                                                        const uint32_t* table)
+{
+    const __m256i fourth = _mm256_set1_epi32(int(0xFF000000u));
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i colours =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(lookUpFour(table, s + i)), lookUpFour(table, s + i + 4), 1);
+        __m256i* out = reinterpret_cast<__m256i*>(d + 4 * size_t(i));
+        _mm256_storeu_si256(out, _mm256_or_si256(colours, _mm256_and_si256(_mm256_loadu_si256(out), fourth)));
+    }
+    return i;
+}
+
 // Four BGRA pixels to four BGR3 pixels: 16 bytes in, 12 out (the store writes 16).
 __attribute__((target("ssse3"))) uint32_t bgraToBGR3SSSE3(const uint8_t* s, uint8_t* d, uint32_t count)
 {
@@ -187,13 +210,6 @@ __attribute__((target("ssse3"))) uint32_t bgraToBGR3SSSE3(const uint8_t* s, uint
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * size_t(i)), dropFourthBytes(p));
     }
     return i;
-}
-
-// The palette colours of four indices.
-inline __m128i lookUpFour(const uint32_t* table, const uint8_t* indices)
-{
-    return _mm_setr_epi32(int(table[indices[0]]), int(table[indices[1]]), int(table[indices[2]]),
-                          int(table[indices[3]]));
 }
 
 // Two groups of four b | g << 8 | r << 16 lanes as eight BGR3 pixels. The second store writes
@@ -359,8 +375,8 @@ void ZTCSpaceConverter::convertLUT8ToBGRA(const uint8_t* s, uint8_t* d, uint32_t
     const uint32_t* table = sourceBGRA.get();
     uint32_t i = 0;
 #ifdef ZT_X86_VECTORS
-    // Eight look-ups a step put together in two vectors. This beats AVX2's gather, which
-    // costs more than the eight loads it stands for, so every vector level takes this loop.
+    if (vectorsAtLeast(VectorLevel::avx2))
+        i = lut8ToBGRAAVX2(s, d, count, table);
     const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
     for (; sse2 && i + 8 <= count; i += 8) {
         storeKeepingFourth(d + 4 * size_t(i), lookUpFour(table, s + i));
