@@ -57,6 +57,9 @@ void ZTCSpaceConverter::releaseSetup()
     scaleColumn.reset();
     sourceFloats.reset();
     scaleFraction.reset();
+    scaleWindow.reset();
+    scaleLane.reset();
+    scaleValueFraction.reset();
     scaleRows.reset();
 }
 
@@ -73,8 +76,11 @@ bool ZTCSpaceConverter::allocCellTables()
     return true;
 }
 
-bool ZTCSpaceConverter::allocScalingBuffers(uint32_t width, uint32_t height)
+bool ZTCSpaceConverter::allocScalingBuffers()
 {
+    // Scaling hands each intermediate row on to the destination as soon as it is made, so its
+    // intermediate is one row that stays in the cache; error diffusion needs the whole picture.
+    const uint32_t width = destPicture.width, height = scaling ? 1 : destPicture.height;
     intermediatePicture.width = width;
     intermediatePicture.height = height;
     intermediatePicture.bytesPerLine = 3 * width;
@@ -151,7 +157,7 @@ int ZTCSpaceConverter::setupConverter(ProjectData* source, ProjectData* dest, in
         return 1;
 
     if ((scaling && !centred) || errorDiffusion) {
-        if (!allocScalingBuffers(destPicture.width, destPicture.height))
+        if (!allocScalingBuffers())
             return 1;
     }
     if (!chooseConverters(sourceFormat, destFormat))
@@ -207,7 +213,7 @@ int ZTCSpaceConverter::setupConverter(uint32_t fromFormat, uint32_t toFormat, in
     }
 
     if (scaling || errorDiffusion) {
-        if (!allocScalingBuffers(destPicture.width, destPicture.height))
+        if (!allocScalingBuffers())
             return 1;
     }
     if (!chooseConverters(fromFormat, toFormat))
@@ -232,12 +238,14 @@ void ZTCSpaceConverter::prepareScaling()
     const uint32_t width = destPicture.width;
     scaleColumn.reset(new (std::nothrow) uint32_t[width + 1]);
     scaleFraction.reset(new (std::nothrow) float[width + 1]);
-    // Two rows of horizontally interpolated source rows; the last pixel stores a spare lane.
-    scaleRowFloats = 3 * size_t(width) + 4;
+    // Two rows of horizontally interpolated source rows, with room for a last block of eight
+    // that reaches past the row.
+    scaleRowFloats = 3 * size_t(width) + 8;
     scaleRows.reset(new (std::nothrow) float[2 * scaleRowFloats]);
-    // One source row as floats and its steps to the right, with a spare lane each.
-    sourceRowFloats = 3 * size_t(sourcePicture.width) + 4;
-    sourceFloats.reset(new (std::nothrow) float[2 * sourceRowFloats]);
+    // One source row as floats and its steps to the right, with room for a window of eight
+    // from the last pixel; what lies beyond the row stays 0.
+    sourceRowFloats = 3 * size_t(sourcePicture.width) + 8;
+    sourceFloats.reset(new (std::nothrow) float[2 * sourceRowFloats]());
     if (!scaleColumn || !scaleFraction || !scaleRows || !sourceFloats) {
         scaleColumn.reset();
         return;
@@ -252,6 +260,32 @@ void ZTCSpaceConverter::prepareScaling()
         // converted row, stands in for itself (see sourceRow).
         scaleColumn[x] = std::min(c, last);
     }
+    prepareScaleWindows();
+}
+
+void ZTCSpaceConverter::prepareScaleWindows()
+{
+    const size_t values = 3 * size_t(destPicture.width);
+    const size_t blocks = (values + 7) / 8;
+    std::unique_ptr<uint32_t[]> window(new (std::nothrow) uint32_t[blocks]);
+    std::unique_ptr<int32_t[]> lane(new (std::nothrow) int32_t[8 * blocks]);
+    std::unique_ptr<float[]> fraction(new (std::nothrow) float[8 * blocks]);
+    if (!window || !lane || !fraction)
+        return; // the pixel loop does without
+    for (size_t b = 0; b < blocks; ++b) {
+        window[b] = 3 * scaleColumn[8 * b / 3];
+        for (size_t k = 8 * b; k < 8 * b + 8; ++k) {
+            // Values past the row repeat the window's first, with nothing added.
+            const uint32_t at = k < values ? 3 * scaleColumn[k / 3] + uint32_t(k % 3) - window[b] : 0;
+            if (at > 7)
+                return;
+            lane[k] = int32_t(at);
+            fraction[k] = k < values ? scaleFraction[k / 3] : 0.0f;
+        }
+    }
+    scaleWindow = std::move(window);
+    scaleLane = std::move(lane);
+    scaleValueFraction = std::move(fraction);
 }
 
 void ZTCSpaceConverter::prepareFrame()
@@ -320,10 +354,35 @@ namespace {
 // to the right; the last pixel stands in for its own right neighbour, so its steps are 0. The
 // values are whole numbers, so every step is exact and P(c) + fx x step equals
 // P(c) + fx x (P(c + 1) - P(c)). `values` and `steps` have a spare lane after the row.
+#ifdef ZT_X86_VECTORS
+__attribute__((target("avx2"))) inline __m256 eightFloats(const uint8_t* bytes)
+{
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes))));
+}
+
+// Eight values and their steps a step, both straight from the bytes, the pixel to the right
+// being three bytes on; up to the last pixel, whose right neighbour is not in the row.
+__attribute__((target("avx2"))) size_t sourceRowAVX2(float* values, float* steps, const uint8_t* row, size_t last)
+{
+    size_t i = 0;
+    for (; i + 8 <= last; i += 8) {
+        const __m256 value = eightFloats(row + i);
+        _mm256_storeu_ps(values + i, value);
+        _mm256_storeu_ps(steps + i, _mm256_sub_ps(eightFloats(row + i + 3), value));
+    }
+    return i;
+}
+#endif
+
 void sourceRow(float* values, float* steps, const uint8_t* row, uint32_t width)
 {
     const size_t n = 3 * size_t(width), last = n - 3;
-    size_t i = 0;
+    size_t done = 0;
+#ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::avx2))
+        done = sourceRowAVX2(values, steps, row, last);
+#endif
+    size_t i = done;
 #ifdef ZT_X86_VECTORS
     const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
     const __m128i zero = _mm_setzero_si128();
@@ -338,7 +397,7 @@ void sourceRow(float* values, float* steps, const uint8_t* row, uint32_t width)
 #endif
     for (; i < n; ++i)
         values[i] = row[i];
-    i = 0;
+    i = done;
 #ifdef ZT_X86_VECTORS
     for (; sse2 && i + 4 <= last; i += 4)
         _mm_storeu_ps(steps + i, _mm_sub_ps(_mm_loadu_ps(values + i + 3), _mm_loadu_ps(values + i)));
@@ -350,12 +409,43 @@ void sourceRow(float* values, float* steps, const uint8_t* row, uint32_t width)
     values[n] = 0;
 }
 
+// Where the eight values of each block of a row come from (the converter's scaleWindow,
+// scaleLane and scaleValueFraction); `start` is null when some block's sources do not fit.
+struct ScaleWindows {
+    const uint32_t* start;
+    const int32_t* lane;
+    const float* fraction;
+};
+
+#ifdef ZT_X86_VECTORS
+// Eight values a step, whatever pixels and channels they belong to: the block's values and
+// steps are picked out of an eight-value window of the source row, so there is one load per
+// block instead of one per pixel. The last block may write up to 7 values past the row.
+__attribute__((target("avx2"))) void horizontalPassAVX2(float* out, const float* values, const float* steps,
+                                                        const ScaleWindows& windows, size_t count)
+{
+    const uint32_t* start = windows.start;
+    const int32_t* lanes = windows.lane;
+    const float* fraction = windows.fraction;
+    for (size_t k = 0, b = 0; k < count; k += 8, ++b) {
+        const __m256i lane = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + k));
+        const __m256 v = _mm256_permutevar8x32_ps(_mm256_loadu_ps(values + start[b]), lane);
+        const __m256 step = _mm256_permutevar8x32_ps(_mm256_loadu_ps(steps + start[b]), lane);
+        _mm256_storeu_ps(out + k, _mm256_add_ps(v, _mm256_mul_ps(_mm256_loadu_ps(fraction + k), step)));
+    }
+}
+#endif
+
 // The horizontal half of bilinear sampling for one source row: per destination column the
 // three channels P(c) + fx x step(c), as floats side by side.
 void horizontalPass(float* out, const float* values, const float* steps, const uint32_t* column,
-                    const float* fraction, uint32_t width)
+                    const float* fraction, uint32_t width, const ScaleWindows& windows)
 {
 #ifdef ZT_X86_VECTORS
+    if (windows.start && vectorsAtLeast(VectorLevel::avx2)) {
+        horizontalPassAVX2(out, values, steps, windows, 3 * size_t(width));
+        return;
+    }
     if (vectorsAtLeast(VectorLevel::sse2)) {
         // Each pixel stores four lanes; the fourth is overwritten by the next pixel, and `out`
         // has room for the last one's.
@@ -376,13 +466,19 @@ void horizontalPass(float* out, const float* values, const float* steps, const u
 
 #ifdef ZT_X86_VECTORS
 // Thirty-two values a step. Multiply and add stay two roundings, as everywhere else: the
-// target has no fused multiply-add.
+// target has no fused multiply-add. Without a fraction (Mix false) the value is top itself,
+// as top + 0 x (top - top) is.
+template <bool Mix>
 __attribute__((target("avx2"))) inline __m256i mixed(const float* top, const float* bottom, __m256 wy)
 {
-    const __m256 t = _mm256_loadu_ps(top), b = _mm256_loadu_ps(bottom);
+    const __m256 t = _mm256_loadu_ps(top);
+    if constexpr (!Mix)
+        return _mm256_cvttps_epi32(t);
+    const __m256 b = _mm256_loadu_ps(bottom);
     return _mm256_cvttps_epi32(_mm256_add_ps(t, _mm256_mul_ps(wy, _mm256_sub_ps(b, t))));
 }
 
+template <bool Mix>
 __attribute__((target("avx2"))) size_t verticalPassAVX2(uint8_t* out, const float* top, const float* bottom,
                                                         float fy, size_t count)
 {
@@ -390,9 +486,10 @@ __attribute__((target("avx2"))) size_t verticalPassAVX2(uint8_t* out, const floa
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     size_t i = 0;
     for (; i + 32 <= count; i += 32) {
-        const __m256i ab = _mm256_packs_epi32(mixed(top + i, bottom + i, wy), mixed(top + i + 8, bottom + i + 8, wy));
-        const __m256i cd =
-            _mm256_packs_epi32(mixed(top + i + 16, bottom + i + 16, wy), mixed(top + i + 24, bottom + i + 24, wy));
+        const __m256i ab =
+            _mm256_packs_epi32(mixed<Mix>(top + i, bottom + i, wy), mixed<Mix>(top + i + 8, bottom + i + 8, wy));
+        const __m256i cd = _mm256_packs_epi32(mixed<Mix>(top + i + 16, bottom + i + 16, wy),
+                                              mixed<Mix>(top + i + 24, bottom + i + 24, wy));
         // The packs work within 128-bit halves; the permutation puts the values back in order.
         const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, cd), order);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
@@ -407,7 +504,8 @@ void verticalPass(uint8_t* out, const float* top, const float* bottom, float fy,
     size_t i = 0;
 #ifdef ZT_X86_VECTORS
     if (vectorsAtLeast(VectorLevel::avx2))
-        i = verticalPassAVX2(out, top, bottom, fy, count);
+        i = fy == 0.0f ? verticalPassAVX2<false>(out, top, bottom, fy, count)
+                       : verticalPassAVX2<true>(out, top, bottom, fy, count);
     const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
     const __m128 wy = _mm_set1_ps(fy);
     const auto at = [&](size_t k) {
@@ -435,7 +533,7 @@ void ZTCSpaceConverter::convertScaled()
     const float vertical = float(height) / float(sourcePicture.height);
     const uint32_t* column = scaleColumn.get();
     const size_t destRowBytes = size_t(width) * bytesPerPixelOf(destFormat);
-    const size_t interRowBytes = intermediatePicture.bytesPerLine;
+    uint8_t* out = intermediatePicture.pixels;
 
     // Bilinear: each source row is converted and interpolated horizontally once, into one of
     // two float rows; every destination row then only mixes its two rows vertically. The
@@ -445,10 +543,11 @@ void ZTCSpaceConverter::convertScaled()
     uint32_t upperRow = UINT32_MAX, lowerRow = UINT32_MAX;
     float* values = sourceFloats.get();
     float* steps = values + sourceRowFloats;
-    const auto horizontal = [&](uint32_t row, float* out) {
+    const ScaleWindows windows{scaleWindow.get(), scaleLane.get(), scaleValueFraction.get()};
+    const auto horizontal = [&](uint32_t row, float* into) {
         (this->*toBGR3Converter)(rowOf(sourcePicture, row), lineBuffer1, sourceWidth, int(row));
         sourceRow(values, steps, lineBuffer1, sourceWidth);
-        horizontalPass(out, values, steps, column, scaleFraction.get(), width);
+        horizontalPass(into, values, steps, column, scaleFraction.get(), width, windows);
     };
 
     // What a destination row depends on; a row equal in all three is a copy of the row above.
@@ -469,9 +568,7 @@ void ZTCSpaceConverter::convertScaled()
             next = row;
             fy = 0;
         }
-        uint8_t* out = intermediatePicture.pixels + size_t(y) * interRowBytes;
         if (row == previousRow && next == previousNext && fy == previousFy) {
-            std::memcpy(out, out - interRowBytes, size_t(width) * 3);
             std::memcpy(rowOf(destPicture, y), rowOf(destPicture, y - 1), destRowBytes);
             continue;
         }

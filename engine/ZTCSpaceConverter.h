@@ -105,11 +105,12 @@ private:
     void releaseSetup();
     bool allocCellTables();
     bool buildYUVTables();
-    bool allocScalingBuffers(uint32_t width, uint32_t height);
+    bool allocScalingBuffers();
     bool chooseConverters(uint32_t sourceFormat, uint32_t destFormat);
     bool yuv9SourceFits(const DisplayData& picture) const;
     void prepareFrame();
     void prepareScaling();
+    void prepareScaleWindows();
 
     void convertDirect();
     void convertCentred();
@@ -175,6 +176,13 @@ private:
     // Per destination column: the source column and the fraction.
     std::unique_ptr<uint32_t[]> scaleColumn;
     std::unique_ptr<float[]> scaleFraction;
+    // Bilinear with AVX2: the horizontal pass eight values at a time. Values 8b .. 8b + 7 of a
+    // row take their source values and steps from the eight starting at scaleWindow[b]:
+    // value k from lane scaleLane[k], with the fraction scaleValueFraction[k]. Empty when the
+    // sources of some eight values lie further apart, as they can below twice the width.
+    std::unique_ptr<uint32_t[]> scaleWindow;
+    std::unique_ptr<int32_t[]> scaleLane;
+    std::unique_ptr<float[]> scaleValueFraction;
     // Bilinear: two source rows after the horizontal pass, scaleRowFloats floats each.
     std::unique_ptr<float[]> scaleRows;
     size_t scaleRowFloats = 0;

@@ -84,18 +84,29 @@ __attribute__((target("avx2"))) inline __m256i loadTwoGroups(const uint8_t* p)
                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
 }
 
-// The eight words in the low 8 bytes of each half.
-template <const WordLayout& L> __attribute__((target("avx2"))) inline __m256i groupsToWords(__m256i bytes)
+// Two groups of four three-byte pixels spread into eight 32-bit lanes b, g, r, 0.
+__attribute__((target("avx2"))) inline __m256i spreadTwoGroups(__m256i bytes)
 {
-    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4,
-                                            5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m256i low16 = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8, 9,
-                                           12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m256i p = _mm256_shuffle_epi8(bytes, spread);
+    return _mm256_shuffle_epi8(bytes, _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2,
+                                                       -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+}
+
+// Eight b | g << 8 | r << 16 lanes to their words, one word in the low half of each lane; a
+// fourth byte is cut away with the rest.
+template <const WordLayout& L> __attribute__((target("avx2"))) inline __m256i lanesToWordsAVX2(__m256i p)
+{
     const __m256i red = _mm256_and_si256(_mm256_srli_epi32(p, L.redShift), _mm256_set1_epi32(int(L.redMask)));
     const __m256i green = _mm256_and_si256(_mm256_srli_epi32(p, L.greenShift), _mm256_set1_epi32(int(L.greenMask)));
     const __m256i blue = _mm256_and_si256(_mm256_srli_epi32(p, 3), _mm256_set1_epi32(0x001F));
-    return _mm256_shuffle_epi8(_mm256_or_si256(_mm256_or_si256(red, green), blue), low16);
+    return _mm256_or_si256(_mm256_or_si256(red, green), blue);
+}
+
+// The eight words in the low 8 bytes of each half.
+template <const WordLayout& L> __attribute__((target("avx2"))) inline __m256i groupsToWords(__m256i bytes)
+{
+    const __m256i low16 = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5, 8, 9,
+                                           12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    return _mm256_shuffle_epi8(lanesToWordsAVX2<L>(spreadTwoGroups(bytes)), low16);
 }
 
 // Sixteen pixels a step; the last load reads 4 bytes beyond the step's 48.
@@ -117,6 +128,32 @@ __attribute__((target("avx2"))) uint32_t bgr3ToWordsAVX2(const uint8_t* s, uint8
 __attribute__((target("ssse3"))) inline __m128i dropFourthBytes(__m128i pixels)
 {
     return _mm_shuffle_epi8(pixels, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+}
+
+// Eight pixels a step. The second group's load reads 4 bytes past its 12, so the loop stops
+// while two pixels are left.
+__attribute__((target("avx2"))) uint32_t bgr3ToBGRAAVX2(const uint8_t* s, uint8_t* d, uint32_t count)
+{
+    uint32_t i = 0;
+    for (; i + 10 <= count; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * size_t(i)),
+                            spreadTwoGroups(loadTwoGroups(s + 3 * size_t(i))));
+    return i;
+}
+
+// Sixteen pixels a step; the pack works within 128-bit halves, the permutation puts the words
+// back in order.
+__attribute__((target("avx2"))) uint32_t bgraToR565AVX2(const uint8_t* s, uint8_t* d, uint32_t count)
+{
+    uint32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const uint8_t* p = s + 4 * size_t(i);
+        const __m256i a = lanesToWordsAVX2<layoutR565>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+        const __m256i b = lanesToWordsAVX2<layoutR565>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * size_t(i)),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    return i;
 }
 
 __attribute__((target("ssse3"))) uint32_t bgr3ToBGRASSSE3(const uint8_t* s, uint8_t* d, uint32_t count)
@@ -177,17 +214,50 @@ __attribute__((target("avx2"))) uint32_t r555ToR565AVX2(const uint8_t* s, uint8_
     return i;
 }
 
+// Stores eight b | g << 8 | r << 16 pixels over eight BGRA pixels, keeping their fourth bytes.
+__attribute__((target("avx2"))) inline void storeKeepingFourthAVX2(uint8_t* d, __m256i pixels)
+{
+    __m256i* out = reinterpret_cast<__m256i*>(d);
+    _mm256_storeu_si256(out, _mm256_or_si256(pixels, _mm256_and_si256(_mm256_loadu_si256(out),
+                                                                       _mm256_set1_epi32(int(0xFF000000u)))));
+}
+
+// Eight R555 words (zero-extended to 32 bits) to b | g << 8 | r << 16, as r555LanesToBGR.
+__attribute__((target("avx2"))) inline __m256i r555LanesToBGRAVX2(__m256i w)
+{
+    const __m256i blue = _mm256_and_si256(_mm256_slli_epi32(w, 3), _mm256_set1_epi32(0xF8));
+    const __m256i green = _mm256_and_si256(_mm256_slli_epi32(w, 6), _mm256_set1_epi32(0xF800));
+    const __m256i red = _mm256_and_si256(_mm256_slli_epi32(w, 9), _mm256_set1_epi32(0xF80000));
+    return _mm256_or_si256(_mm256_or_si256(blue, green), red);
+}
+
+__attribute__((target("avx2"))) uint32_t r555ToBGRAAVX2(const uint8_t* s, uint8_t* d, uint32_t count)
+{
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * size_t(i)));
+        storeKeepingFourthAVX2(d + 4 * size_t(i), r555LanesToBGRAVX2(_mm256_cvtepu16_epi32(words)));
+    }
+    return i;
+}
+
+// The palette colours of four indices.
+inline __m128i lookUpFour(const uint32_t* table, const uint8_t* indices)
+{
+    return _mm_setr_epi32(int(table[indices[0]]), int(table[indices[1]]), int(table[indices[2]]),
+                          int(table[indices[3]]));
+}
+
+// Eight look-ups a step put together in one vector. AVX2's gather would do the same in one
+// instruction but costs more than the eight loads it stands for.
 __attribute__((target("avx2"))) uint32_t lut8ToBGRAAVX2(const uint8_t* s, uint8_t* d, uint32_t count,
                                                         const uint32_t* table)
 {
-    const __m256i fourth = _mm256_set1_epi32(int(0xFF000000u));
     uint32_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i));
         const __m256i colours =
-            _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), _mm256_cvtepu8_epi32(bytes), 4);
-        __m256i* out = reinterpret_cast<__m256i*>(d + 4 * size_t(i));
-        _mm256_storeu_si256(out, _mm256_or_si256(colours, _mm256_and_si256(_mm256_loadu_si256(out), fourth)));
+            _mm256_inserti128_si256(_mm256_castsi128_si256(lookUpFour(table, s + i)), lookUpFour(table, s + i + 4), 1);
+        storeKeepingFourthAVX2(d + 4 * size_t(i), colours);
     }
     return i;
 }
@@ -200,6 +270,35 @@ __attribute__((target("ssse3"))) uint32_t bgraToBGR3SSSE3(const uint8_t* s, uint
     for (; i + 6 <= count; i += 4) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * size_t(i)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * size_t(i)), dropFourthBytes(p));
+    }
+    return i;
+}
+
+// Two groups of four b | g << 8 | r << 16 lanes as eight BGR3 pixels. The second store writes
+// 4 bytes past the 24, so the loops below stop while two pixels are left for the tail.
+__attribute__((target("ssse3"))) inline void storeBGR3Pair(uint8_t* d, __m128i a, __m128i b)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), dropFourthBytes(a));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 12), dropFourthBytes(b));
+}
+
+__attribute__((target("ssse3"))) uint32_t lut8ToBGR3SSSE3(const uint8_t* s, uint8_t* d, uint32_t count,
+                                                          const uint32_t* table)
+{
+    uint32_t i = 0;
+    for (; i + 10 <= count; i += 8)
+        storeBGR3Pair(d + 3 * size_t(i), lookUpFour(table, s + i), lookUpFour(table, s + i + 4));
+    return i;
+}
+
+__attribute__((target("ssse3"))) uint32_t r555ToBGR3SSSE3(const uint8_t* s, uint8_t* d, uint32_t count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t i = 0;
+    for (; i + 10 <= count; i += 8) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * size_t(i)));
+        storeBGR3Pair(d + 3 * size_t(i), r555LanesToBGR(_mm_unpacklo_epi16(w, zero)),
+                      r555LanesToBGR(_mm_unpackhi_epi16(w, zero)));
     }
     return i;
 }
@@ -319,7 +418,13 @@ void ZTCSpaceConverter::convertLUT8ToR565(const uint8_t* s, uint8_t* d, uint32_t
 void ZTCSpaceConverter::convertLUT8ToBGR3(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
     const PaletteEntry* palette = sourceProject->palette;
-    for (uint32_t i = 0; i < count; ++i, d += 3) {
+    uint32_t i = 0;
+#ifdef ZT_X86_VECTORS
+    if (sourceBGRA && vectorsAtLeast(VectorLevel::ssse3))
+        i = lut8ToBGR3SSSE3(s, d, count, sourceBGRA.get());
+    d += 3 * size_t(i);
+#endif
+    for (; i < count; ++i, d += 3) {
         const PaletteEntry& e = palette[s[i]];
         d[0] = e.blue;
         d[1] = e.green;
@@ -334,6 +439,11 @@ void ZTCSpaceConverter::convertLUT8ToBGRA(const uint8_t* s, uint8_t* d, uint32_t
 #ifdef ZT_X86_VECTORS
     if (vectorsAtLeast(VectorLevel::avx2))
         i = lut8ToBGRAAVX2(s, d, count, table);
+    const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
+    for (; sse2 && i + 8 <= count; i += 8) {
+        storeKeepingFourth(d + 4 * size_t(i), lookUpFour(table, s + i));
+        storeKeepingFourth(d + 4 * size_t(i) + 16, lookUpFour(table, s + i + 4));
+    }
 #endif
     for (; i + 4 <= count; i += 4) {
         uint32_t indices, pixels[4];
@@ -404,13 +514,20 @@ template <int Step> void r555ToBytes(const uint8_t* s, uint8_t* d, uint32_t coun
 
 void ZTCSpaceConverter::convertR555ToBGR3(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
-    r555ToBytes<3>(s, d, count);
+    uint32_t i = 0;
+#ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::ssse3))
+        i = r555ToBGR3SSSE3(s, d, count);
+#endif
+    r555ToBytes<3>(s + 2 * size_t(i), d + 3 * size_t(i), count - i);
 }
 
 void ZTCSpaceConverter::convertR555ToBGRA(const uint8_t* s, uint8_t* d, uint32_t count, int)
 {
     uint32_t i = 0;
 #ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::avx2))
+        i = r555ToBGRAAVX2(s, d, count);
     const __m128i zero = _mm_setzero_si128();
     const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
     for (; sse2 && i + 8 <= count; i += 8) {
@@ -457,8 +574,10 @@ void ZTCSpaceConverter::convertBGR3ToBGRA(const uint8_t* s, uint8_t* d, uint32_t
 {
     uint32_t i = 0;
 #ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::avx2))
+        i = bgr3ToBGRAAVX2(s, d, count);
     if (vectorsAtLeast(VectorLevel::ssse3))
-        i = bgr3ToBGRASSSE3(s, d, count);
+        i += bgr3ToBGRASSSE3(s + 3 * size_t(i), d + 4 * size_t(i), count - i);
 #endif
     for (; i < count; ++i) {
         const uint8_t* p = s + 3 * size_t(i);
@@ -501,6 +620,10 @@ void ZTCSpaceConverter::convertBGRAToR565(const uint8_t* s, uint8_t* d, uint32_t
 {
     uint32_t i = 0;
 #ifdef ZT_X86_VECTORS
+    if (vectorsAtLeast(VectorLevel::avx2)) {
+        i = bgraToR565AVX2(s, d, count);
+        s += 4 * size_t(i);
+    }
     const bool sse2 = vectorsAtLeast(VectorLevel::sse2);
     for (; sse2 && i + 8 <= count; i += 8, s += 32) {
         const __m128i a = lanesToWords<layoutR565>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));

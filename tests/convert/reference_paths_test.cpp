@@ -154,7 +154,7 @@ TEST_P(FastPaths, ScalingInEveryModeMatchesThePlainLoops)
 {
     std::mt19937 rng(9);
     const Pair scaled[] = {{FOURCC_LUT8, FOURCC_BGRA}, {FOURCC_LUT8, FOURCC_R565}, {FOURCC_BGR3, FOURCC_BGR3},
-                           {FOURCC_R555, FOURCC_LUT8}, {FOURCC_BGRA, FOURCC_R565}};
+                           {FOURCC_R555, FOURCC_LUT8}, {FOURCC_BGRA, FOURCC_R565}, {FOURCC_BGR3, FOURCC_R555}};
     struct Size {
         uint16_t sw, sh, dw, dh;
     };
